@@ -11,6 +11,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   locales
   clang-format
+  clang libclang-rt-14-dev
 )
 
 missing=()
