@@ -62,9 +62,12 @@ struct Preferences {
   std::string dde_proxy_server = "DDEPROXY";  // DDEProxyServer
 
   // Working state, not in the file: the proxy URL (forced at start-up so that all
-  // network traffic goes through the proxy server) and the no-proxy list.
+  // network traffic goes through the proxy server), the no-proxy list, and the
+  // program for telnet, rlogin and tn3270 links (a command line whose first "%s" is
+  // the host and second the user; empty: such links explain how to connect).
   std::string proxy;
   std::string no_proxy;
+  std::string telnet_program;
 
   // [Settings]
   std::uint32_t anchor_color = Rgb(0, 0, 255);            // Anchor Color

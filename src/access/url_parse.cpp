@@ -1,0 +1,197 @@
+// Splitting, resolving and simplifying URLs; see url.h.
+#include "access/url.h"
+
+#include "core/str.h"
+
+namespace kv {
+
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Only ASCII letters fold; the port check and the scheme comparison go through this.
+bool SchemeIs(const std::optional<std::string_view>& access, std::string_view name) {
+  return access && Str_EqualNoCase(*access, name);
+}
+
+// Within the host just appended at `start`: the default port of the scheme goes, and a
+// '.' that ends the host name before a port that stays goes too.
+void TidyPort(std::string& out, std::size_t start, const std::optional<std::string_view>& access) {
+  std::string_view host = std::string_view(out).substr(start);
+  auto at = host.rfind('@');
+  std::size_t name_start = at == npos ? 0 : at + 1;
+  auto colon = host.find(':', name_start);
+  if (colon == npos) return;
+  std::string_view port = host.substr(colon);
+  if ((SchemeIs(access, "http") && port == ":80") ||
+      (SchemeIs(access, "gopher") && port == ":70")) {
+    out.resize(start + colon);
+    return;
+  }
+  if (colon > name_start && host[colon - 1] == '.') out.erase(start + colon - 1, 1);
+}
+
+// "/.." followed by '/' or the end, at i.
+bool IsDotDotSegment(const std::string& p, std::size_t i) {
+  return i + 2 < p.size() && p[i] == '/' && p[i + 1] == '.' && p[i + 2] == '.' &&
+         (i + 3 == p.size() || p[i + 3] == '/');
+}
+
+// "/." followed by '/' or the end, at i.
+bool IsDotSegment(const std::string& p, std::size_t i) {
+  return i + 1 < p.size() && p[i] == '/' && p[i + 1] == '.' &&
+         (i + 2 == p.size() || p[i + 2] == '/');
+}
+
+}  // namespace
+
+bool Url_IsScheme(std::string_view s) {
+  if (s.empty() || !IsAsciiLetter(s[0])) return false;
+  for (char c : s) {
+    bool ok = IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string_view Url_WithoutAnchor(std::string_view url) {
+  return url.substr(0, url.find('#'));
+}
+
+std::optional<std::string_view> Url_Anchor(std::string_view url) {
+  auto hash = url.find('#');
+  if (hash == npos) return std::nullopt;
+  std::string_view anchor = url.substr(hash + 1);
+  return anchor.substr(0, anchor.find('#'));
+}
+
+UrlParts Url_Split(std::string_view url) {
+  UrlParts parts;
+  parts.anchor = Url_Anchor(url);
+  std::string_view rest = Url_WithoutAnchor(url);
+
+  // The scheme is the text before the first colon when it has a scheme's form; the
+  // rest then begins after the last colon before the first '/' or '?'.
+  std::string_view head = rest.substr(0, rest.find_first_of("/?"));
+  auto colon = head.find(':');
+  if (colon != npos && Url_IsScheme(head.substr(0, colon))) {
+    parts.access = rest.substr(0, colon);
+    rest = rest.substr(head.rfind(':') + 1);
+  }
+
+  if (rest.starts_with("//")) {
+    std::string_view authority = rest.substr(2);
+    auto slash = authority.find('/');
+    parts.host = authority.substr(0, slash);
+    if (slash != npos) parts.absolute = authority.substr(slash + 1);
+  } else if (rest.starts_with('/')) {
+    parts.absolute = rest.substr(1);
+  } else if (!rest.empty()) {
+    parts.relative = rest;
+  }
+  return parts;
+}
+
+std::string Url_Resolve(std::string_view url_in, std::string_view base_in, int flags) {
+  UrlParts url = Url_Split(url_in.substr(0, kUrlMax));
+  UrlParts base = Url_Split(base_in.substr(0, kUrlMax));
+  const bool punct = flags & URL_PUNCT;
+  std::string out;
+
+  auto access = url.access ? url.access : base.access;
+  if ((flags & URL_ACCESS) && access) {
+    out += *access;
+    if (punct) out += ':';
+  }
+  if (url.access && base.access && !Str_EqualNoCase(*url.access, *base.access)) {
+    base.host = base.absolute = base.relative = std::nullopt;
+  }
+  // The base's anchor belongs to the base document; a URL resolved against it names
+  // its own (or none).
+  base.anchor = std::nullopt;
+
+  bool host_with_punct = false;
+  if ((flags & URL_HOST) && (url.host || base.host)) {
+    if (punct) out += "//";
+    std::size_t start = out.size();
+    out += url.host ? *url.host : *base.host;
+    TidyPort(out, start, access);
+    host_with_punct = punct;
+  }
+  if (url.host && base.host && *url.host != *base.host) {
+    base.absolute = base.relative = std::nullopt;
+  }
+
+  if (flags & URL_PATH) {
+    if (url.absolute) {
+      if (punct) out += '/';
+      out += *url.absolute;
+    } else if (base.absolute) {
+      if (punct) out += '/';
+      out += *base.absolute;
+      if (url.relative) {
+        std::string_view before_query = std::string_view(out).substr(0, out.find('?'));
+        if (url.relative->starts_with('?')) {
+          // Only the base's query is replaced; its path stays.
+          out.resize(before_query.size());
+        } else {
+          auto slash = before_query.rfind('/');
+          out.resize(slash == npos ? 0 : slash + 1);
+        }
+        out += *url.relative;
+        Url_Simplify(out);
+      }
+    } else if (url.relative) {
+      if (host_with_punct && !out.ends_with('/')) out += '/';
+      out += *url.relative;
+    } else {
+      out += base.relative ? *base.relative : "/";
+    }
+  }
+
+  if ((flags & URL_ANCHOR) && url.anchor) {
+    if (punct) out += '#';
+    out += *url.anchor;
+  }
+  if (out.size() > kUrlMax) out.resize(kUrlMax);
+  return out;
+}
+
+void Url_Simplify(std::string& whole) {
+  // A query is data for the server: its "/../" is not a path segment.
+  auto query = whole.find('?');
+  std::string tail = query == npos ? std::string() : whole.substr(query);
+  std::string p = whole.substr(0, query);
+
+  std::size_t i = 0;
+  while (i < p.size() && (p[i] == '/' || p[i] == '.'))
+    ++i;
+  while (i < p.size()) {
+    if (IsDotDotSegment(p, i)) {
+      auto j = i == 0 ? npos : p.rfind('/', i - 1);
+      // Kept: ".." with no segment before it, after another "..", or right after
+      // the "//" that begins a host.
+      if (j == npos || IsDotDotSegment(p, j) || (j >= 1 && p[j - 1] == '/')) {
+        ++i;
+        continue;
+      }
+      p.erase(j, i + 3 - j);
+      if (p.empty()) p.push_back('/');
+      i = j;
+    } else if (IsDotSegment(p, i)) {
+      // The byte that moves into position i is not looked at again, so the second
+      // of two "/." in a row stays.
+      p.erase(i, 2);
+      ++i;
+    } else {
+      ++i;
+    }
+  }
+  whole = p + tail;
+}
+
+}  // namespace kv
