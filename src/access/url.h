@@ -80,7 +80,7 @@ std::optional<std::string_view> Url_NextField(std::string_view& cursor);
 
 // In place: ':' becomes '|' and '\' becomes '/' (the drive form of a path).
 void Url_FromLocalPath(std::string& path);
-// The "file:" URL of a local path: a Linux path ("/home/a/b.htm" gives
+// The "file:" URL of an absolute local path: a Linux path ("/home/a/b.htm" gives
 // "file:///home/a/b.htm") or a drive path ("C:\dir\f.htm" gives "file:///C|/dir/f.htm").
 // Bytes that would end the path in a URL ('%', '#', '?', controls, space) are escaped.
 std::string Url_FromLocalFile(std::string_view path);

@@ -64,7 +64,7 @@ class BodyCopyTest : public test::EngineTest {
 TEST_F(BodyCopyTest, TextIn7bitOr8bitGetsTheLineEndConverterUnlessBytesAreAskedFor) {
   {
     FakeConnection connection({"a\r", "\nb\n"});
-    request->transfer_encoding = Format_TypeAtom("8BIT");
+    request->transfer_encoding = Format_Atom("8BIT");  // any case
     EXPECT_EQ(Copy(), 0);
     EXPECT_EQ(recording.bytes, "a\rb\r");
     EXPECT_EQ(recording.finished, 1);
