@@ -12,7 +12,7 @@ namespace kv {
 
 namespace {
 
-// The port of a "name:port" text: -1 when the text has none or it is not a number.
+// A port number, or -1 when the text is not one.
 int PortOf(std::string_view digits) {
   int port = -1;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);

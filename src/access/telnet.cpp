@@ -85,7 +85,6 @@ int Url_TelnetLoad(BrowserWindow* window, LoadRequest* request) {
   }
   std::string_view url = request->url ? std::string_view(request->url->current) : "";
   std::string host = Url_Resolve(url, "", URL_HOST);
-  if (host.ends_with('/')) host.pop_back();
   std::optional<std::string> user;
   if (auto at = host.rfind('@'); at != std::string::npos) {
     // A password never goes on a command line or into a message.
