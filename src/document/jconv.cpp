@@ -1,6 +1,8 @@
 // The byte-at-a-time Japanese converter; see jconv.h.
 #include "document/jconv.h"
 
+#include <initializer_list>
+
 #include "core/preferences.h"
 #include "platform/text_codec.h"
 
@@ -178,6 +180,18 @@ std::string Jconv_Flush(JconvState& state) {
 unsigned char Jconv_ShiftLatin1(unsigned char byte) {
   if (Jconv_Mode() != 2) return byte;
   return platform::ShiftLatin1(byte, static_cast<unsigned char>(Prefs().nbsp));
+}
+
+std::string Jconv_ShiftReference(unsigned char byte) {
+  if (Jconv_Mode() != 2) return std::string(1, static_cast<char>(byte));
+  // The character the byte stands for in Latin-1 (windows-1252 below 0xA0), in
+  // the engine text of the automatic mode, whose writer applies the shift where
+  // it reads back unchanged.
+  const auto nbsp = static_cast<unsigned char>(Prefs().nbsp);
+  const std::string character =
+      platform::EngineToUtf8(std::string_view(reinterpret_cast<const char*>(&byte), 1),
+                             platform::TextMode::kWestern, nbsp);
+  return platform::Utf8ToEngine(character, platform::TextMode::kShiftJisLatin1Shift, nbsp);
 }
 
 }  // namespace kv

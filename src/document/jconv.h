@@ -55,8 +55,15 @@ void Jconv_Buffer(std::string& out, std::string_view in, JconvState& state);
 // escape sequence) as they arrived, and resets the state, so nothing is lost.
 std::string Jconv_Flush(JconvState& state);
 
-// The Latin-1 shift of a byte made by a character reference, when the mode is 2;
-// the byte unchanged in the other modes. See platform/text_codec.h.
+// The Latin-1 shift of a byte made by a named character entity, when the mode is
+// 2; the byte unchanged in the other modes. See platform/text_codec.h.
 unsigned char Jconv_ShiftLatin1(unsigned char byte);
+// The engine text for the character of a numeric reference (1 to 255). In modes
+// 0 and 1 that is the byte itself. In mode 2 it is the shifted byte where the
+// shift gives one that reads back as the same character; the characters it
+// cannot place (0x80-0x9F, read as windows-1252, most of 0xA1-0xBF, and the
+// multiplication and division signs, which share their bytes with the copyright
+// and registered signs) are written as their Shift-JIS character, or "?".
+std::string Jconv_ShiftReference(unsigned char byte);
 
 }  // namespace kv

@@ -94,6 +94,12 @@ struct SgmlParser {
     return open.empty() ? ContentModel::CONTENT_MIXED : Tag(open.back()).content;
   }
   void Text(unsigned char c) { target->isa->put_char(target, static_cast<char>(c)); }
+  // A named reference that turned out to be text: "&" and the name read so far.
+  void ReferenceAsText() {
+    Text('&');
+    for (char ch : buffer)
+      Text(static_cast<unsigned char>(ch));
+  }
   void ClearBuffer() {
     buffer.clear();
     name_too_long = false;
@@ -141,7 +147,9 @@ void SgmlParser::BeginTag(int tag) {
   current_attribute = -1;
 }
 
+// Reports the current tag's start and goes back to text.
 void SgmlParser::StartElement() {
+  state = LEX_TEXT;
   target->isa->begin_element(target, current_tag, attributes);
   const ContentModel content = Tag(current_tag).content;
   if (content == ContentModel::CONTENT_EMPTY || content == ContentModel::CONTENT_UNNESTED) return;
@@ -243,7 +251,9 @@ void SgmlParser::EndEntity(unsigned char c) {
 
 void SgmlParser::EndCharRef() {
   state = LEX_TEXT;
-  if (IsByteValue(charref)) Text(Jconv_ShiftLatin1(static_cast<unsigned char>(charref)));
+  if (!IsByteValue(charref)) return;
+  for (char c : Jconv_ShiftReference(static_cast<unsigned char>(charref)))
+    Text(static_cast<unsigned char>(c));
 }
 
 // Inside LISTING, PLAINTEXT or XMP after "<": only the element's own end tag,
@@ -320,7 +330,6 @@ void SgmlParser::Step(unsigned char c) {
       BeginTag(tag);
       if (c == '>') {
         StartElement();
-        state = LEX_TEXT;
       } else {
         state = LEX_TAG_GAP;
       }
@@ -331,7 +340,6 @@ void SgmlParser::Step(unsigned char c) {
       if (IsSpace(c)) return;
       if (c == '>') {
         StartElement();
-        state = LEX_TEXT;
         return;
       }
       AppendName(c);
@@ -343,7 +351,6 @@ void SgmlParser::Step(unsigned char c) {
         EndAttributeName();
         if (c == '>') {
           StartElement();
-          state = LEX_TEXT;
         } else {
           state = c == '=' ? LEX_EQUALS : LEX_ATTR_GAP;
         }
@@ -356,7 +363,6 @@ void SgmlParser::Step(unsigned char c) {
       if (IsSpace(c)) return;
       if (c == '>') {
         StartElement();
-        state = LEX_TEXT;
       } else if (c == '=') {
         state = LEX_EQUALS;
       } else {
@@ -369,7 +375,6 @@ void SgmlParser::Step(unsigned char c) {
       if (IsSpace(c)) return;
       if (c == '>') {
         StartElement();  // the attribute stays present with no value
-        state = LEX_TEXT;
       } else if (c == '\'') {
         state = LEX_SQUOTED;
       } else if (c == '"') {
@@ -385,7 +390,6 @@ void SgmlParser::Step(unsigned char c) {
         EndValue();
         if (c == '>') {
           StartElement();
-          state = LEX_TEXT;
         } else {
           state = LEX_TAG_GAP;
         }
@@ -404,7 +408,6 @@ void SgmlParser::Step(unsigned char c) {
       if (c == '>' && Prefs().tag_attribute) {
         EndValue();
         StartElement();
-        state = LEX_TEXT;
         return;
       }
       ValueByte(c);

@@ -5,7 +5,6 @@
 #include <iconv.h>
 
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -87,19 +86,19 @@ struct Cp932Pairs {
   }
 };
 
-char32_t ConvertOneToUtf32(iconv_t cd, const char* bytes, std::size_t length) {
+char32_t DecodeOne(iconv_t cd, const char* bytes, std::size_t length) {
   ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* src = const_cast<char*>(bytes);
-  std::uint32_t result = 0;
+  wchar_t result = 0;
   char* dst = reinterpret_cast<char*>(&result);
   std::size_t dst_left = sizeof result;
   if (::iconv(cd, &src, &length, &dst, &dst_left) != 0 || dst_left != 0 || length != 0) return 0;
-  return result;
+  return static_cast<char32_t>(result);
 }
 
-std::string ConvertOneFromUtf32(iconv_t cd, char32_t c) {
+std::string EncodeOne(iconv_t cd, char32_t c) {
   ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  std::uint32_t code = c;
+  auto code = static_cast<wchar_t>(c);
   char* src = reinterpret_cast<char*>(&code);
   std::size_t src_left = sizeof code;
   char out[8];
@@ -111,17 +110,17 @@ std::string ConvertOneFromUtf32(iconv_t cd, char32_t c) {
 
 Cp932Pairs BuildCp932Pairs() {
   Cp932Pairs pairs;
-  // UTF-32 in the machine's byte order, so that the result is read as a number.
-  Iconv decode("UTF-32LE", "CP932");
-  Iconv encode("CP932", "UTF-32LE");
-  static_assert(std::endian::native == std::endian::little);
+  // wchar_t is a UTF-32 code unit in the machine's byte order here.
+  static_assert(sizeof(wchar_t) == 4);
+  Iconv decode("WCHAR_T", "CP932");
+  Iconv encode("CP932", "WCHAR_T");
   if (!decode.ok() || !encode.ok()) return pairs;
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
     if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
       if (!IsTrailByte(static_cast<unsigned char>(trail))) continue;
       const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      char32_t c = ConvertOneToUtf32(decode.get(), bytes, 2);
+      char32_t c = DecodeOne(decode.get(), bytes, 2);
       pairs.chars[LeadIndex(static_cast<unsigned char>(lead)) * 256 + trail] = c;
     }
   }
@@ -131,7 +130,7 @@ Cp932Pairs BuildCp932Pairs() {
       char32_t c = pairs.chars[LeadIndex(static_cast<unsigned char>(lead)) * 256 + trail];
       if (c == 0 || pairs.pair_of.count(c)) continue;
       std::uint16_t pair = static_cast<std::uint16_t>(lead << 8 | trail);
-      std::string preferred = ConvertOneFromUtf32(encode.get(), c);
+      std::string preferred = EncodeOne(encode.get(), c);
       if (preferred.size() == 2) {
         auto p_lead = static_cast<unsigned char>(preferred[0]);
         auto p_trail = static_cast<unsigned char>(preferred[1]);

@@ -138,10 +138,14 @@ TEST(JconvTest, LatinShiftOnlyInTheAutomaticMode) {
   EXPECT_EQ(Jconv_ShiftLatin1(0xA0), 0x1E);
   Prefs().code_conversion = 7;  // any other value is the automatic mode
   EXPECT_EQ(Jconv_ShiftLatin1(0xE9), 0xC9);
+  EXPECT_EQ(Hex(Jconv_ShiftReference(0xE9)), Hex("\xC9"));
+  EXPECT_EQ(Hex(Jconv_ShiftReference(0xB1)), Hex(Sjis("±")));
   Prefs().code_conversion = 1;
   EXPECT_EQ(Jconv_ShiftLatin1(0xE9), 0xE9);
+  EXPECT_EQ(Hex(Jconv_ShiftReference(0xB1)), Hex("\xB1"));
   Prefs().code_conversion = 0;
   EXPECT_EQ(Jconv_ShiftLatin1(0xA0), 0xA0);
+  EXPECT_EQ(Hex(Jconv_ShiftReference(0x96)), Hex("\x96"));
 }
 
 TEST(JconvOutputTest, ShiftJisToEucAndJis) {

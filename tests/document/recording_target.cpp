@@ -52,7 +52,8 @@ struct RecordingOps {
       t.events += " " + name;
       if (!attributes.values[i]) continue;
       t.events += "=\"";
-      for (char c : *attributes.values[i]) AppendEscaped(t.events, c);
+      for (char c : *attributes.values[i])
+        AppendEscaped(t.events, c);
       t.events += "\"";
     }
     for (std::size_t i = info.attributes.size(); i < attributes.present.size(); ++i)

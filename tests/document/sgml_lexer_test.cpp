@@ -65,15 +65,14 @@ struct Case {
   std::string events;
 };
 
-void ExpectEvents(std::initializer_list<Case> cases) {
-  for (const auto& c : cases)
-    EXPECT_EQ(ParseAllWays(c.input, c.name).events, c.events) << c.name;
+void ExpectEvents(const Case& c) {
+  EXPECT_EQ(ParseAllWays(c.input, c.name).events, c.events) << c.name;
 }
 
 template <std::size_t N>
 void ExpectEvents(const Case (&cases)[N]) {
   for (const auto& c : cases)
-    EXPECT_EQ(ParseAllWays(c.input, c.name).events, c.events) << c.name;
+    ExpectEvents(c);
 }
 
 class SgmlLexerTest : public ::testing::Test {
@@ -150,7 +149,11 @@ TEST_F(SgmlLexerTest, ReferencesInText) {
       // No reference makes a NUL byte, and no number overflows.
       {"numbers too large for a byte give nothing", "a&#256;b&#99999999999999999999999;c",
        "\"abc\""},
-      {"the Latin-1 shift", "&#233;&#160;&#169;&#174;&#177;", "\"\\xC9\\x7F\\xB7\\xD7\\xB1\""},
+      {"the Latin-1 shift", "&#233;&#160;&#169;&#174;&#192;&#255;",
+       "\"\\xC9\\x7F\\xB7\\xD7\\xA0\\xDF\""},
+      // Characters the shift cannot place are written in Shift-JIS, or as "?".
+      {"numbers the shift cannot place", "&#177;&#215;&#247;&#147;&#150;&#161;",
+       "\"" + Hex(platform::Sjis("±×÷“")) + "??\""},
       {"a reference left at the end is ended", "AT&T x&amp", "\"AT&T x\"&amp;"},
       {"a number left at the end", "a&#66", "\"aB\""},
       {"an overlong entity name stays text", "&" + std::string(100, 'a') + ";",
@@ -175,11 +178,11 @@ TEST_F(SgmlLexerTest, ReferencesInAttributeValues) {
 }
 
 TEST_F(SgmlLexerTest, QuotedValuesAndTagAttribute) {
-  ExpectEvents({Case{"with Tag_Attribute on, \">\" ends a quoted value", "<A HREF='a.html>b</A>",
-                     "<A HREF=\"a.html\">\"b\"</A>"}});
+  ExpectEvents(Case{"with Tag_Attribute on, \">\" ends a quoted value", "<A HREF='a.html>b</A>",
+                    "<A HREF=\"a.html\">\"b\"</A>"});
   Prefs().tag_attribute = false;
-  ExpectEvents({Case{"with it off, the value runs to its quote", "<A HREF='a.html>b</A>'>c",
-                     "<A HREF=\"a.html>b</A>\">\"c\""}});
+  ExpectEvents(Case{"with it off, the value runs to its quote", "<A HREF='a.html>b</A>'>c",
+                    "<A HREF=\"a.html>b</A>\">\"c\""});
   // A runaway quote keeps its first 1024 bytes.
   const std::string long_value(2000, 'v');
   Parse parse = Feed("<A TITLE=\"" + long_value + "\">x", {});
@@ -247,7 +250,7 @@ TEST_F(SgmlLexerTest, BlocksFinishAndAbort) {
 
 TEST_F(SgmlLexerTest, ConversionOffPassesBytesAndShiftsNothing) {
   Prefs().code_conversion = 0;
-  ExpectEvents({Case{"mode 0", "\xC6\xFC&#233;\x1B$B", "\"\\xC6\\xFC\\xE9\\x1B$B\""}});
+  ExpectEvents(Case{"mode 0", "\xC6\xFC&#233;\x1B$B", "\"\\xC6\\xFC\\xE9\\x1B$B\""});
 }
 
 TEST(TagTableTest, IsSortedAndFindsEveryName) {

@@ -134,7 +134,9 @@ TEST(TextCodecTest, LatinShiftIsUndoneForShowingAndAppliedForWriting) {
             "b");
   // × and ÷ would read back as © and ®; they are written in CP932 instead.
   EXPECT_EQ(Utf8ToEngine("×÷", mode, nbsp), *Utf8ToCp932("×÷"));
-  // Without the shift the half-width bytes are katakana.
+  // Without the shift the half-width bytes are katakana, and 0xA0 (a reference to
+  // the no-break space, unshifted) is that space.
+  EXPECT_EQ(EngineToUtf8("\xA0", TextMode::kShiftJis, nbsp), "\u00A0");
   EXPECT_EQ(EngineToUtf8("\xB1\xC9", TextMode::kShiftJis, nbsp), "ｱﾉ");
 }
 
