@@ -19,6 +19,8 @@
 
 namespace {
 
+// The events and source of a parse fed in two blocks cut at `cut`; a value that
+// leaked into a later tag stops the run.
 std::string Parse(std::string_view input, std::size_t cut) {
   kv::test::RecordingTarget target;
   kv::SgmlParserPtr parser = kv::SGML_Create(nullptr, kv::TagTable_Html(), &target, 0);
@@ -26,6 +28,7 @@ std::string Parse(std::string_view input, std::size_t cut) {
   kv::SGML_PutBlock(*parser, input.substr(0, cut));
   kv::SGML_PutBlock(*parser, input.substr(cut));
   kv::SGML_Finish(std::move(parser));
+  if (target.leaks != 0) std::abort();
   return target.Events() + "\n" + target.source;
 }
 
@@ -46,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string whole = Parse(input, input.size());
   const std::size_t cut = input.empty() ? 0 : flags % (input.size() + 1);
   if (Parse(input, cut) != whole) std::abort();
-  if (whole.find("{leak") != std::string::npos) std::abort();
 
   kv::JconvState state;
   kv::Jconv_Init(state);

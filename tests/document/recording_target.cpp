@@ -46,7 +46,10 @@ struct RecordingOps {
     for (std::size_t i = 0; i < info.attributes.size(); ++i) {
       const std::string name(info.attributes[i]);
       if (!attributes.present[i]) {
-        if (attributes.values[i]) t.events += " {leak " + name + "}";
+        if (attributes.values[i]) {
+          t.events += " {leak " + name + "}";
+          ++t.leaks;
+        }
         continue;
       }
       t.events += " " + name;
@@ -57,7 +60,10 @@ struct RecordingOps {
       t.events += "\"";
     }
     for (std::size_t i = info.attributes.size(); i < attributes.present.size(); ++i)
-      if (attributes.present[i] || attributes.values[i]) t.events += " {leak slot}";
+      if (attributes.present[i] || attributes.values[i]) {
+        t.events += " {leak slot}";
+        ++t.leaks;
+      }
     t.events += ">";
   }
   static void Close(StructuredStream* s, int tag) {

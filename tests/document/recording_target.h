@@ -4,7 +4,8 @@
 //   <TAG NAME="value" FLAG> for a start tag with its present attributes in index
 //   order (FLAG: present without a value), values escaped as text is;
 //   </TAG> for the end of an element; &name; for a character entity.
-// A value left in the slot of an absent attribute is written as {leak NAME}.
+// A value left in the slot of an absent attribute is written as {leak NAME} and
+// counted in `leaks`.
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@ struct RecordingTarget : StructuredStream {
   const TagTable* table;
   std::string events;
   std::string source;
+  int leaks = 0;
   int blocks_done = 0;
   int finished = 0;
   int aborted = 0;
