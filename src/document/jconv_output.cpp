@@ -84,6 +84,16 @@ bool IsJapaneseByte(unsigned char b) {
   return Sjis_IsLeadByte(b) || IsHalfWidth(b);
 }
 
+// The length of the character at `i`: a lead byte takes the next byte with it
+// only when that can be a second byte, so a stray lead byte never hides a "/" or
+// a "#" after it.
+std::size_t CharLength(std::string_view s, std::size_t i) {
+  return Sjis_IsLeadByte(s[i]) && i + 1 < s.size() &&
+                 Sjis_IsTrailByte(static_cast<unsigned char>(s[i + 1]))
+             ? 2
+             : 1;
+}
+
 }  // namespace
 
 std::string Jconv_FromSjis(std::string_view in, JapaneseCode code) {
@@ -108,8 +118,7 @@ std::string Jconv_Link(std::string_view url, JapaneseCode code) {
   if (first == url.size()) return std::string(url);
   std::size_t end = first;
   while (end < url.size() && url[end] != '#')
-    end += Sjis_IsLeadByte(url[end]) ? 2 : 1;
-  end = std::min(end, url.size());
+    end += CharLength(url, end);
   std::string out(url.substr(0, first));
   // The converted characters are escaped whole: their bytes (JIS ones are ASCII)
   // are no URL syntax. A single byte between them is escaped only when it cannot
@@ -125,8 +134,7 @@ std::string Jconv_Link(std::string_view url, JapaneseCode code) {
     }
     std::size_t run = i;
     while (i < end && IsJapaneseByte(static_cast<unsigned char>(url[i])))
-      i += Sjis_IsLeadByte(url[i]) ? 2 : 1;
-    i = std::min(i, end);
+      i += CharLength(url, i);
     for (char b : Jconv_FromSjis(url.substr(run, i - run), code))
       AppendPercent(out, static_cast<unsigned char>(b));
   }

@@ -94,11 +94,14 @@ struct SgmlParser {
     return open.empty() ? ContentModel::CONTENT_MIXED : Tag(open.back()).content;
   }
   void Text(unsigned char c) { target->isa->put_char(target, static_cast<char>(c)); }
+  void Text(std::string_view bytes) {
+    for (char ch : bytes)
+      Text(static_cast<unsigned char>(ch));
+  }
   // A named reference that turned out to be text: "&" and the name read so far.
   void ReferenceAsText() {
     Text('&');
-    for (char ch : buffer)
-      Text(static_cast<unsigned char>(ch));
+    Text(buffer);
   }
   void ClearBuffer() {
     buffer.clear();
@@ -179,6 +182,7 @@ void SgmlParser::EndElement(int tag) {
 
 void SgmlParser::EndAttributeName() {
   current_attribute = name_too_long ? -1 : TagInfo_FindAttribute(Tag(current_tag), buffer);
+  if (current_attribute >= kMaxAttributes) current_attribute = -1;  // no slot for it
   if (current_attribute >= 0) {
     attributes.present[static_cast<std::size_t>(current_attribute)] = true;
     attributes.values[static_cast<std::size_t>(current_attribute)].reset();
@@ -242,9 +246,7 @@ void SgmlParser::EndEntity(unsigned char c) {
     target->isa->add_entity(target, entity);
     return;  // the ending byte is consumed, whatever it is
   }
-  Text('&');
-  for (char ch : buffer)
-    Text(static_cast<unsigned char>(ch));
+  ReferenceAsText();
   ClearBuffer();
   Step(c);
 }
@@ -252,8 +254,7 @@ void SgmlParser::EndEntity(unsigned char c) {
 void SgmlParser::EndCharRef() {
   state = LEX_TEXT;
   if (!IsByteValue(charref)) return;
-  for (char c : Jconv_ShiftReference(static_cast<unsigned char>(charref)))
-    Text(static_cast<unsigned char>(c));
+  Text(Jconv_ShiftReference(static_cast<unsigned char>(charref)));
 }
 
 // Inside LISTING, PLAINTEXT or XMP after "<": only the element's own end tag,
@@ -274,13 +275,11 @@ void SgmlParser::Literal(unsigned char c) {
   Text('<');
   if (c == '<') {
     // This "<" may begin the end tag itself ("<</XMP>"): it starts a new match.
-    for (std::size_t i = 0; i + 1 < buffer.size(); ++i)
-      Text(static_cast<unsigned char>(buffer[i]));
+    Text(std::string_view(buffer).substr(0, buffer.size() - 1));
     ClearBuffer();
     return;
   }
-  for (char ch : buffer)
-    Text(static_cast<unsigned char>(ch));
+  Text(buffer);
   ClearBuffer();
   state = LEX_TEXT;
 }
@@ -456,9 +455,7 @@ void SgmlParser::Step(unsigned char c) {
           return;
         }
         // Longer than any entity: it can only be text, as it would be at its end.
-        Text('&');
-        for (char ch : buffer)
-          Text(static_cast<unsigned char>(ch));
+        ReferenceAsText();
         Text(c);
         ClearBuffer();
         state = LEX_TEXT;
@@ -519,9 +516,7 @@ void SgmlParser::EndPendingText() {
       if (entity >= 0) {
         target->isa->add_entity(target, entity);
       } else {
-        Text('&');
-        for (char ch : buffer)
-          Text(static_cast<unsigned char>(ch));
+        ReferenceAsText();
       }
       break;
     }
@@ -530,8 +525,7 @@ void SgmlParser::EndPendingText() {
       break;
     case LEX_LITERAL:
       Text('<');
-      for (char ch : buffer)
-        Text(static_cast<unsigned char>(ch));
+      Text(buffer);
       break;
     default:
       break;  // unfinished markup is dropped, as an unknown tag would be

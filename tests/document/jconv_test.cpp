@@ -211,6 +211,8 @@ TEST(JconvOutputTest, LinksEscapeOnlyTheBytesThatMustBe) {
        Sjis("a.htm#x日本")},
       {"no Japanese", JapaneseCode::kEuc, "/a b", "/a b"},
       {"lone lead byte at the end", JapaneseCode::kEuc, "/a\x82", "/a%82"},
+      {"a stray lead byte keeps the \"/\" and \"#\" after it", JapaneseCode::kEuc, "/a\x82/b\x82#c",
+       "/a%82/b%82#c"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Jconv_Link(c.in, c.code), c.out) << c.name;
