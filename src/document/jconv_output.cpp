@@ -107,6 +107,18 @@ std::string Jconv_FromSjis(std::string_view in, JapaneseCode code) {
   }
 }
 
+JapaneseCode Jconv_FormCode() {
+  switch (Prefs().form_kanji_code) {
+    case FormKanjiCode::kJis:
+      return JapaneseCode::kJis;
+    case FormKanjiCode::kShiftJis:
+      return JapaneseCode::kShiftJis;
+    case FormKanjiCode::kEuc:
+      break;
+  }
+  return JapaneseCode::kEuc;
+}
+
 std::string Jconv_Link(std::string_view url, JapaneseCode code) {
   if (Str_StartsWithNoCase(url, "file:") || url.starts_with('#')) return std::string(url);
   std::size_t first = 0;

@@ -22,6 +22,9 @@ namespace kv {
 // after SS2, 0x8E).
 std::string Jconv_FromSjis(std::string_view in, JapaneseCode code);
 
+// The code that submitted form data is written in: the Form_Kanji_Code setting.
+JapaneseCode Jconv_FormCode();
+
 // A link target with its Japanese part in the given code and escaped for a URL.
 // Unchanged when it begins with "file:" (any case) or "#", when it has no
 // double-byte character, or when its first one lies in the fragment (after a
