@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
     kv::shell::QtStartupShell shell;
     code = kv::Startup_Main(arguments, shell);
   }
-  // Dialogs closed during shut-down go now, while Qt is still there.
+  // Windows still open (a splash that outlived the frame) and dialogs closed during
+  // shut-down go now, while Qt is still there.
+  QApplication::closeAllWindows();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   kv::platform::setEventLoop(nullptr);
   return code;
