@@ -1,6 +1,7 @@
 // The Errors logs and the pending text; see error_log.h.
 #include "core/error_log.h"
 
+#include <cstdio>
 #include <map>
 
 #include "core/preferences.h"
@@ -58,7 +59,14 @@ void ErrorLog_SetViewFactory(ErrorLogViewFactory factory) {
   S().factory = std::move(factory);
 }
 
+bool ErrorLog_HasViewFactory() {
+  return static_cast<bool>(S().factory);
+}
+
 void ErrorLog_Append(BrowserWindow* window, std::string_view line) {
+  if (!S().factory) {
+    std::fprintf(stderr, "kestravon: %.*s\n", static_cast<int>(line.size()), line.data());
+  }
   std::string entry(line);
   entry += kLineEnd;
   if (window == nullptr) {

@@ -27,9 +27,12 @@ class ErrorLogView {
 };
 
 // Makes the view of a window's log, in the language of dialogs; null when it cannot.
+// A program without one (the console programs, engine tests) also writes every line
+// to standard error, so nothing it reports goes unseen.
 using ErrorLogViewFactory =
     std::function<std::unique_ptr<ErrorLogView>(BrowserWindow* window, bool japanese)>;
 void ErrorLog_SetViewFactory(ErrorLogViewFactory factory);
+bool ErrorLog_HasViewFactory();
 
 // Appends a line to the window's log (opening it, and taking the pending text first),
 // or to the pending text when there is no window. A first line repeated at once

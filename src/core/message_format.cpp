@@ -46,16 +46,17 @@ std::string Message_Format(std::string_view format, std::span<const MessageArg> 
       out.append(format.substr(i));
       break;
     }
-    std::string_view spec = format.substr(i + 1, close - i - 1);
+    std::string_view placeholder = format.substr(i + 1, close - i - 1);
     i = close + 1;
     std::string_view conversion;
-    if (auto colon = spec.find(':'); colon != std::string_view::npos) {
-      conversion = spec.substr(colon + 1);
-      spec = spec.substr(0, colon);
+    if (auto colon = placeholder.find(':'); colon != std::string_view::npos) {
+      conversion = placeholder.substr(colon + 1);
+      placeholder = placeholder.substr(0, colon);
     }
     unsigned index = 0;
-    auto [end, ec] = std::from_chars(spec.data(), spec.data() + spec.size(), index);
-    if (ec != std::errc() || end != spec.data() + spec.size() || index == 0 ||
+    auto [end, ec] =
+        std::from_chars(placeholder.data(), placeholder.data() + placeholder.size(), index);
+    if (ec != std::errc() || end != placeholder.data() + placeholder.size() || index == 0 ||
         index > args.size()) {
       continue;
     }

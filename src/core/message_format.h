@@ -20,6 +20,8 @@
 
 namespace kv {
 
+// An argument is a view of text or a number; it lives as long as the call it is
+// passed to.
 class MessageArg {
  public:
   MessageArg(std::string_view text) : text_(text) {}

@@ -179,9 +179,12 @@ void Startup_Shutdown() {
     RunShutdownStep(static_cast<ShutdownStep>(i));
   }
   AtExit_RunAll();
-  // Errors reported when no window ever came to show them are not lost.
+  // Errors reported when no window ever came to show them are not lost (without
+  // dialogs they went to standard error as they came).
   std::string pending = ErrorLog_TakePending();
-  if (!pending.empty()) std::fwrite(pending.data(), 1, pending.size(), stderr);
+  if (ErrorLog_HasViewFactory() && !pending.empty()) {
+    std::fwrite(pending.data(), 1, pending.size(), stderr);
+  }
   ErrorLog_Reset();
 }
 

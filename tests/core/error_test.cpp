@@ -64,6 +64,10 @@ TEST_F(ErrorTest, OutsideTextIsPrintedVerbatim) {
   Error_Report(w1, kMsgLoadFailed, "http://h/%s%n{1}");
   EXPECT_EQ(ErrorLog_Text(w1),
             "The attempt to load 'http://h/%s%n{1}' failed or was cancelled.\r\n");
+  std::string long_url = "http://h/" + std::string(3000, 'x');
+  Error_Report(FakeWindow(3), kMsgLoadFailed, long_url);
+  EXPECT_NE(ErrorLog_Text(FakeWindow(3)).find(long_url + "' failed"), std::string::npos)
+      << "long arguments are kept whole";
   Prefs().use_japanese_dlgmsg = true;
   Error_Report(w2, kMsgLoadFailed, "%s%n");
   EXPECT_EQ(ErrorLog_Text(w2), platform::Sjis("'%s%n'のロードは中止されました.") + "\r\n");

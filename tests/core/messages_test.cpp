@@ -10,6 +10,8 @@ namespace kv {
 namespace {
 
 TEST(MessageFormatTest, ArgumentsAreNeverFormats) {
+  // Arguments are views: the bytes must outlive the table.
+  const std::string bytes("\x82\xA0\x00z", 4);
   struct Case {
     const char* name;
     std::string format;
@@ -27,10 +29,7 @@ TEST(MessageFormatTest, ArgumentsAreNeverFormats) {
       {"hex of text is empty", "<{1:x}>", {"a"}, "<>"},
       {"literal brace", "{{1}", {"a"}, "{1}"},
       {"unclosed brace", "a{1", {"x"}, "a{1"},
-      {"bytes pass through",
-       "{1}",
-       {std::string("\x82\xA0\x00z", 4)},
-       std::string("\x82\xA0\x00z", 4)},
+      {"bytes pass through", "{1}", {bytes}, bytes},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Message_Format(c.format, c.args), c.want) << c.name;

@@ -64,6 +64,21 @@ TEST_F(StartupTest, ANavigationFileIsCopiedOrCreatedButNeverReplaced) {
   EXPECT_FALSE(test::FileExists(home.path() + "/elsewhere.htm"));
 }
 
+TEST_F(StartupTest, NavigationFileNamesArePlacedInThePerUserDirectory) {
+  struct Case {
+    const char* configured;
+    std::string want;
+  } cases[] = {
+      {"hotlist.htm", home.path() + "/hotlist.htm"},
+      {"/srv/kv/hotlist.htm", "/srv/kv/hotlist.htm"},
+      {"lists/hotlist.htm", "lists/hotlist.htm"},
+      {"C:\\kv\\hotlist.htm", "C:\\kv\\hotlist.htm"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Preferences_NavigationFilePath(c.configured), c.want) << c.configured;
+  }
+}
+
 TEST_F(StartupTest, ThePreferencesFileIsSeededOnceInAPrivateDirectory) {
   std::string user = home.path() + "/config/kestravon";
   test::ScopedEnv env_home("KESTRAVON_HOME", user);
@@ -216,7 +231,7 @@ TEST_F(StartupTest, HelpOpensItsPageOrSaysWhyItCannot) {
   Prefs().use_japanese_dlgmsg = false;
 
   Help_ShowContents(nullptr);
-  Prefs().help_file = "HELP/WINHELP.HLP";
+  Prefs().help_file = "HELP/GUIDE.HLP";
   Help_ShowContents(nullptr);
   Prefs().help_file.clear();
   Help_ShowContents(nullptr);
@@ -225,8 +240,7 @@ TEST_F(StartupTest, HelpOpensItsPageOrSaysWhyItCannot) {
   Error_SetReportHook(nullptr);
   EXPECT_EQ(opened, std::vector<std::string>{"file://" + program.path() + "/HELP/topics.htm"});
   ASSERT_EQ(reported.size(), 1u);
-  EXPECT_NE(reported[0].find(program.path() + "/HELP/WINHELP.HLP"), std::string::npos)
-      << reported[0];
+  EXPECT_NE(reported[0].find(program.path() + "/HELP/GUIDE.HLP"), std::string::npos) << reported[0];
   EXPECT_TRUE(Help_IsHelpEngineFile("a.Hlp"));
   EXPECT_FALSE(Help_IsHelpEngineFile("a.hlp/index.htm"));
   EXPECT_FALSE(Help_IsHelpEngineFile("hlp"));
