@@ -71,7 +71,7 @@ struct ErrorWindowHooks {
 };
 void Error_SetWindowHooks(ErrorWindowHooks hooks);
 
-// Forgets collection state and pending text (tests, and a fresh program run).
+// Forgets the collection, closes every Errors log and drops the pending text (tests).
 void Error_Reset();
 
 }  // namespace kv

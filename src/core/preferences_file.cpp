@@ -25,6 +25,13 @@ FileTypeSections& FileTypes() {
   return sections;
 }
 
+std::string NumberText(int n) {
+  char buffer[16];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
+  (void)ec;
+  return std::string(buffer, end);
+}
+
 void Run(const std::function<void()>& fn) {
   if (fn) fn();
 }
@@ -67,12 +74,7 @@ class SectionWriter {
       : path_(path), section_(section), error_(error) {}
 
   void Boolean(std::string_view key, bool value) { Text(key, value ? "yes" : "no"); }
-  void Int(std::string_view key, int value) {
-    char buffer[16];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)ec;
-    Text(key, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
-  }
+  void Int(std::string_view key, int value) { Text(key, NumberText(value)); }
   void Color(std::string_view key, std::uint32_t value) {
     Text(key, Preferences_FormatColor(value));
   }
@@ -87,7 +89,8 @@ class SectionWriter {
   int& error_;
 };
 
-std::optional<long long> LeadingInteger(std::string_view s) {
+// Skips leading blanks and an optional sign; true for a minus.
+bool TakeSign(std::string_view& s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
     s.remove_prefix(1);
   bool negative = false;
@@ -95,6 +98,11 @@ std::optional<long long> LeadingInteger(std::string_view s) {
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
+  return negative;
+}
+
+std::optional<long long> LeadingInteger(std::string_view s) {
+  bool negative = TakeSign(s);
   if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
   long long n = 0;
   for (char c : s) {
@@ -120,13 +128,6 @@ FormKanjiCode KanjiCodeFromName(std::string_view name) {
   if (Str_EqualNoCase(name, "JIS")) return FormKanjiCode::kJis;
   if (Str_EqualNoCase(name, "ShiftJIS")) return FormKanjiCode::kShiftJis;
   return FormKanjiCode::kEuc;
-}
-
-std::string NumberText(int n) {
-  char buffer[16];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
-  (void)ec;
-  return std::string(buffer, end);
 }
 
 void ReadCustomUrlMenu(Preferences& prefs, const std::string& path) {
@@ -189,14 +190,8 @@ std::string Preferences_FormatColor(std::uint32_t color) {
 }
 
 double Preferences_ParseReal(std::string_view text, double fallback) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) return 0;
-  }
+  bool negative = TakeSign(text);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) return 0;
   double value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   (void)end;
