@@ -4,6 +4,7 @@
 #include "core/dbcs.h"
 #include "core/file_url.h"
 #include "core/home_page.h"
+#include "core/str.h"
 #include "platform/directories.h"
 
 namespace kv {
@@ -65,6 +66,10 @@ std::string Preferences_HomePageUrl(const Preferences& prefs) {
 
 std::string Preferences_BuiltinPageUrl() {
   return HomePage_BuiltinUrl(Dirs().program);
+}
+
+bool Preferences_HomePageHasFallback(std::string_view home_url) {
+  return !Str_EqualNoCase(home_url, Preferences_BuiltinPageUrl());
 }
 
 }  // namespace kv

@@ -27,5 +27,8 @@ std::string Preferences_GlobalHistoryPath(const Preferences& prefs);
 
 std::string Preferences_HomePageUrl(const Preferences& prefs);
 std::string Preferences_BuiltinPageUrl();
+// Whoever loads the home page and sees the load fail at once falls back to the
+// built-in page, unless that is the page that failed (URLs compared ignoring case).
+bool Preferences_HomePageHasFallback(std::string_view home_url);
 
 }  // namespace kv

@@ -44,44 +44,47 @@ StartupState& Startup_State();
 inline constexpr std::string_view kProxyPlaceholderHost = "proxy-server.invalid";
 
 // The initialisation chains, in order. The first chain stops at its first failing
-// step; so does the second, which begins with the hidden window.
+// step; so does the second, which begins with the hidden window. "Seam" marks a
+// step whose subsystem fills it when it exists; until then the step succeeds
+// doing nothing.
 enum class InitStep {
   // First chain.
-  kInterfaceFonts,  // toolbar and status bar fonts
-  kSystemBrushes,   // system-colour brushes (their deletion goes on the at-exit list)
-  kFrameClasses,    // frame, hidden window and frame-child window kinds
-  kBarMetrics,      // URL bar and toolbar metrics
-  kChildClasses,    // toolbar, button bar, document view, buttons, tooltips, animation
-  kDdeService,      // the automation service
-  kDiskCache,       // the disk cache, when enabled
+  kInterfaceFonts,  // seam, toolbar and status bar: the interface fonts
+  kSystemBrushes,   // seam, toolbar: system-colour brushes (deleted from the at-exit list)
+  kFrameClasses,    // seam, frames: the frame, hidden-window and frame-child kinds
+  kBarMetrics,      // seam, toolbar: URL bar and toolbar metrics
+  kChildClasses,    // seam, frames: toolbar, button bar, document view, buttons, tooltips
+  kDdeService,      // seam, automation: start the service
+  kDiskCache,       // seam, disk cache: initialise it when enabled
   // Second chain.
   kHiddenWindow,   // built in: the hidden window
-  kSocketLibrary,  // bind the socket table (direct-network flag)
+  kSocketLibrary,  // seam, network: bind the socket table (Startup_State's flags)
   kThreads,        // built in: the event wait table and the thread list
-  kGlobalHistory,  // after the file is made sure of: start the thread that reads it
-  kHotlist,        // likewise for the hotlist
-  kJapaneseFont,   // the Japanese display font
-  kTempFiles,      // the table of temporary files
-  kPalette,        // the program palette
+  kGlobalHistory,  // built in: the file is made sure of; seam, history: its reading thread
+  kHotlist,        // built in: the file is made sure of; seam, hotlist: its reading thread
+  kJapaneseFont,   // seam, rendering: the Japanese display font
+  kTempFiles,      // seam, helper programs: the table of temporary files
+  kPalette,        // seam, images: the program palette
   kCount
 };
 
-// The shut-down order. The hidden window and the at-exit list close it.
+// The shut-down order, after the remaining threads are destroyed; the at-exit list
+// runs last.
 enum class ShutdownStep {
-  kImageViewers,      // destroy the image viewer windows
-  kSoundPlayers,      // destroy the sound player windows and their brushes
-  kDdeService,        // end the automation service
-  kDiskCache,         // release the disk cache index
-  kHttpAuth,          // free the HTTP authentication list
-  kSecurityModules,   // unload the security modules (each module's unload entry first)
-  kImageCache,        // free the inline image cache
-  kNavigationTables,  // free the hotlist table, then the global history table
-  kFormatTables,      // image table, format atoms, connection lists
-  kPalette,           // delete the program palette
-  kTempFiles,         // delete the temporary files when asked to; free the table
+  kImageViewers,      // seam, image viewer: destroy its windows
+  kSoundPlayers,      // seam, sound player: destroy its windows and brushes
+  kDdeService,        // seam, automation: end the service
+  kDiskCache,         // seam, disk cache: release the index
+  kHttpAuth,          // seam, HTTP: free the authentication list
+  kSecurityModules,   // seam, security modules: each module's unload entry, then unload
+  kImageCache,        // seam, inline images: free the image cache
+  kNavigationTables,  // seam, hotlist then global history: free their tables
+  kFormatTables,      // seam, images, formats, HTTP: image table, format atoms, connections
+  kPalette,           // seam, images: delete the program palette
+  kTempFiles,         // seam, helper programs: delete the temporary files when asked to
   kHelp,              // built in: Help_Quit
   kMenusAndTypes,     // built in: the custom URL menu and the file type table
-  kSocketLibrary,     // unbind the socket table
+  kSocketLibrary,     // seam, network: unbind the socket table
   kHiddenWindow,      // built in: destroy the hidden window if it still exists
   kCount
 };

@@ -79,6 +79,23 @@ TEST_F(StartupTest, NavigationFileNamesArePlacedInThePerUserDirectory) {
   }
 }
 
+TEST_F(StartupTest, PathsTheSettingsLeadTo) {
+  Preferences prefs;
+  prefs.temp_directory = "/var/tmp/kv";
+  EXPECT_EQ(Preferences_TempDirectory(prefs), "/var/tmp/kv/");
+  prefs.temp_directory = "/var/tmp/kv/";
+  EXPECT_EQ(Preferences_TempDirectory(prefs), "/var/tmp/kv/");
+  prefs.temp_directory.clear();
+  EXPECT_TRUE(Preferences_TempDirectory(prefs).ends_with("/"));
+
+  std::string builtin = "file://" + program.path() + "/initial.htm";
+  EXPECT_EQ(Preferences_BuiltinPageUrl(), builtin);
+  EXPECT_EQ(Preferences_HomePageUrl(prefs), builtin) << "the default home page";
+  EXPECT_FALSE(Preferences_HomePageHasFallback(builtin));
+  EXPECT_FALSE(Preferences_HomePageHasFallback("FILE://" + program.path() + "/initial.htm"));
+  EXPECT_TRUE(Preferences_HomePageHasFallback("http://example.org/"));
+}
+
 TEST_F(StartupTest, ThePreferencesFileIsSeededOnceInAPrivateDirectory) {
   std::string user = home.path() + "/config/kestravon";
   test::ScopedEnv env_home("KESTRAVON_HOME", user);
