@@ -5,35 +5,44 @@
 
 namespace kv {
 
+namespace {
+
+// A drive path: a letter and a colon.
+bool IsDrivePath(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// Bytes that would end or change the path part of a URL.
+bool EndsAPath(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return b <= 0x20 || b == 0x7F || c == '%' || c == '#' || c == '?';
+}
+
+}  // namespace
+
 std::string FileUrl_FromPath(std::string_view path) {
-  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  bool drive = IsDrivePath(path);
+  if (!drive && !path.empty() && path.front() == '/') path.remove_prefix(1);
   std::string url = "file:///";
   url.reserve(url.size() + path.size());
   for (std::size_t i = 0; i < path.size();) {
     std::size_t n = Dbcs_CharLength(path, i);
+    char c = path[i];
     if (n == 2) {
       url.append(path.substr(i, 2));
+    } else if (drive && c == ':') {
+      url += '|';
+    } else if (drive && c == '\\') {
+      url += '/';
+    } else if (EndsAPath(c)) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      auto b = static_cast<unsigned char>(c);
+      url += '%';
+      url += kHex[b >> 4];
+      url += kHex[b & 0x0F];
     } else {
-      char c = path[i];
-      switch (c) {
-        case ':':
-          url += '|';
-          break;
-        case '\\':
-          url += '/';
-          break;
-        case '%':
-          url += "%25";
-          break;
-        case '#':
-          url += "%23";
-          break;
-        case '?':
-          url += "%3F";
-          break;
-        default:
-          url += c;
-      }
+      url += c;
     }
     i += n;
   }

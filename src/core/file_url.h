@@ -4,9 +4,10 @@
 // A Linux path keeps its bytes: /home/a/b.htm becomes file:///home/a/b.htm. A drive
 // path in the old form is still understood: C:\docs\a.htm becomes
 // file:///C|/docs/a.htm (':' becomes '|', '\' becomes '/'). A double-byte character
-// is stepped over whole, so its second byte is never taken for '\'. The three bytes
-// that would change how the URL is split ('%', '#', '?') are escaped, so a file
-// named "C# notes.htm" is loaded whole and not cut at a fragment.
+// is stepped over whole, so its second byte is never taken for '\'. Bytes that
+// would end or change the path part of a URL (controls, space, '%', '#', '?') are
+// escaped, so a file named "C# notes.htm" is loaded whole and not cut at a fragment.
+// This is the same form the URL module gives local files.
 #pragma once
 
 #include <string>
@@ -14,8 +15,8 @@
 
 namespace kv {
 
-// "file:///" followed by the path in URL form; one leading '/' of the path is
-// dropped so that "/home" does not give four slashes.
+// "file:///" followed by the path in URL form; the leading '/' of a Linux path is
+// not doubled.
 std::string FileUrl_FromPath(std::string_view path);
 
 // True for a path that does not depend on the current directory: one that begins

@@ -37,7 +37,7 @@ TEST(CommandLineTest, StartUpUrlFromEachKindOfArgument) {
       {"nothing", "", "/home/u", ""},
       {"a URL as it stands", "http://h/a?b#c", "/home/u", "http://h/a?b#c"},
       {"every scheme", "mailto:a@b", "/", "mailto:a@b"},
-      {"scheme in upper case is a file", "HTTP://h/", "/w", "file:///w/HTTP|//h/"},
+      {"scheme in upper case is a file", "HTTP://h/", "/w", "file:///w/HTTP://h/"},
       {"the last URL counts", "http://a/ -grab http://b/", "/", "http://b/"},
       {"Linux absolute path", "/srv/www/a.htm", "/home/u", "file:///srv/www/a.htm"},
       {"relative path", "a.htm", "/home/u", "file:///home/u/a.htm"},
@@ -46,7 +46,9 @@ TEST(CommandLineTest, StartUpUrlFromEachKindOfArgument) {
       {"drive path with slash", "C:/docs/a.htm", "/home/u", "file:///C|/docs/a.htm"},
       {"relative to a drive directory", "a.htm", "C:\\w", "file:///C|/w/a.htm"},
       {"URL-significant bytes", "/t/C#100%?.htm", "/", "file:///t/C%23100%25%3F.htm"},
-      {"double-byte second byte kept", "/t/" + so + "\\x.htm", "/", "file:///t/" + so + "/x.htm"},
+      {"double-byte second byte kept", "C:\\t\\" + so + "\\x.htm", "/",
+       "file:///C|/t/" + so + "/x.htm"},
+      {"a Linux name keeps its backslash", "/t/a\\b.htm", "/", "file:///t/a\\b.htm"},
       {"shortcut file", "site.URL", "/home/u", "http://example.org/"},
       {"unreadable shortcut", "d/empty.url", "/home/u", ""},
       {"a later file replaces a URL", "http://a/ b.htm", "/w", "file:///w/b.htm"},
@@ -87,7 +89,7 @@ TEST(CommandLineTest, ArgumentsFromTheSystemKeepTheirSpaces) {
   CommandLine line;
   std::vector<std::string> args = {"-nosplash", "my page.htm"};
   Startup_ParseArguments(args, line, FakeEnvironment("/home/u"));
-  EXPECT_EQ(line.startup_url, "file:///home/u/my page.htm");
+  EXPECT_EQ(line.startup_url, "file:///home/u/my%20page.htm");
   EXPECT_TRUE(line.no_splash);
 }
 

@@ -24,9 +24,9 @@ TEST(HomePageTest, UrlFromEachFormOfTheSetting) {
   } cases[] = {
       {"a URL", "http://example.org/", "http://example.org/"},
       {"a drive path", "C:\\web\\index.htm", "file:///C|/web/index.htm"},
-      {"a relative backslash path", "web\\index.htm", "file:///web/index.htm"},
+      {"a relative backslash path", "web\\index.htm", "file:///web\\index.htm"},
       {"a Linux path", "/srv/www/index.htm", "file:///srv/www/index.htm"},
-      {"a Linux path with a colon", "/srv/a:b.htm", "file:///srv/a|b.htm"},
+      {"a Linux path with a colon", "/srv/a:b c.htm", "file:///srv/a:b%20c.htm"},
       {"a file of the program", "start.htm", "file:///opt/kestravon/data/start.htm"},
       {"empty", "", "file:///opt/kestravon/data/initial.htm"},
       {"double-byte name", so + ".htm", "file:///opt/kestravon/data/" + so + ".htm"},
