@@ -1,6 +1,7 @@
 // Error reporting; see error.h.
 #include "core/error.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/async.h"

@@ -2,6 +2,7 @@
 #include "core/message_format.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace kv {
 

@@ -1,6 +1,7 @@
 // Reading and writing the preferences record; see preferences_file.h.
 #include "core/preferences_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
