@@ -201,20 +201,24 @@ double Preferences_ParseReal(std::string_view text, double fallback) {
   return negative ? -value : value;
 }
 
-std::string Preferences_FormatRealShort(double value) {
-  char buffer[64];
-  auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+namespace {
+
+// A real as the C library's "%g" or "%f" would write it under the "C" locale.
+std::string FormatReal(double value, std::chars_format format) {
+  char buffer[400];  // a fixed-format double needs up to 309 digits and 6 decimals
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, format, 6);
   if (ec != std::errc()) return "0";
   return std::string(buffer, end);
 }
 
+}  // namespace
+
+std::string Preferences_FormatRealShort(double value) {
+  return FormatReal(value, std::chars_format::general);
+}
+
 std::string Preferences_FormatRealFixed(double value) {
-  char buffer[400];
-  auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-  if (ec != std::errc()) return "0.000000";
-  return std::string(buffer, end);
+  return FormatReal(value, std::chars_format::fixed);
 }
 
 std::string Preferences_NormaliseHelpFile(std::string_view name) {
