@@ -26,25 +26,26 @@ std::string FileUrl_FromPath(std::string_view path) {
   if (!drive && !path.empty() && path.front() == '/') path.remove_prefix(1);
   std::string url = "file:///";
   url.reserve(url.size() + path.size());
-  for (std::size_t i = 0; i < path.size();) {
-    std::size_t n = Dbcs_CharLength(path, i);
+  for (std::size_t i = 0; i < path.size(); ++i) {
     char c = path[i];
-    if (n == 2) {
-      url.append(path.substr(i, 2));
-    } else if (drive && c == ':') {
-      url += '|';
-    } else if (drive && c == '\\') {
-      url += '/';
-    } else if (EndsAPath(c)) {
+    // No second byte of a Shift-JIS character is below 0x40, so the bytes escaped
+    // here are always characters of their own; this also holds for a UTF-8 name.
+    if (EndsAPath(c)) {
       static constexpr char kHex[] = "0123456789ABCDEF";
       auto b = static_cast<unsigned char>(c);
       url += '%';
       url += kHex[b >> 4];
       url += kHex[b & 0x0F];
+    } else if (Dbcs_IsLead(c) && i + 1 < path.size() && !EndsAPath(path[i + 1])) {
+      url += c;
+      url += path[++i];  // never taken for '\\'
+    } else if (drive && c == ':') {
+      url += '|';
+    } else if (drive && c == '\\') {
+      url += '/';
     } else {
       url += c;
     }
-    i += n;
   }
   return url;
 }

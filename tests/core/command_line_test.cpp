@@ -48,6 +48,7 @@ TEST(CommandLineTest, StartUpUrlFromEachKindOfArgument) {
       {"URL-significant bytes", "/t/C#100%?.htm", "/", "file:///t/C%23100%25%3F.htm"},
       {"double-byte second byte kept", "C:\\t\\" + so + "\\x.htm", "/",
        "file:///C|/t/" + so + "/x.htm"},
+      {"a UTF-8 name before '#'", "/t/\xE3\x81\x82#.htm", "/", "file:///t/\xE3\x81\x82%23.htm"},
       {"a Linux name keeps its backslash", "/t/a\\b.htm", "/", "file:///t/a\\b.htm"},
       {"shortcut file", "site.URL", "/home/u", "http://example.org/"},
       {"unreadable shortcut", "d/empty.url", "/home/u", ""},
