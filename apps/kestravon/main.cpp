@@ -1,14 +1,48 @@
-// The browser's entry: starts Qt, installs the Qt event loop under the engine,
-// creates the hidden window, opens the first frame and runs the main loop until the
-// last frame is closed.
-#include <QApplication>
+// The browser's entry: starts Qt, installs the Qt event loop under the engine and
+// hands over to start-up, which reads the settings, opens the first frame, runs the
+// main loop and shuts the program down in order.
+//
+// SIGTERM, SIGINT and SIGHUP end the program as closing its last frame does, so the
+// settings are written back when the session ends or the program is stopped.
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "core/async.h"
-#include "core/hidden_window.h"
-#include "core/main_loop.h"
-#include "core/wait_table.h"
+#include <QApplication>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "core/startup.h"
 #include "platform/qt/qt_event_loop.h"
-#include "shell/frame_window.h"
+#include "shell/errors_dialog.h"
+#include "shell/startup_shell.h"
+
+namespace {
+
+int signal_pipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  char byte = 1;
+  // Only async-signal-safe work here; the event loop picks the byte up.
+  [[maybe_unused]] auto written = ::write(signal_pipe[1], &byte, 1);
+}
+
+void WatchEndSignals() {
+  if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  kv::platform::eventLoop().watchFd(signal_pipe[0], kv::platform::kFdRead, [](int fd, unsigned) {
+    char bytes[16];
+    while (::read(fd, bytes, sizeof bytes) > 0) {
+    }
+    kv::platform::eventLoop().quit(0);
+  });
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    ::sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -16,19 +50,22 @@ int main(int argc, char** argv) {
 
   kv::platform::QtEventLoop loop;
   kv::platform::setEventLoop(&loop);
-  kv::Wait_Init();
-  kv::Async_Init();
-  if (!kv::HiddenWindow_Create()) return 0;
+  WatchEndSignals();
+  // Errors dialogs are owned by their document window's frame once the window record
+  // names it; until then they stand on their own.
+  kv::shell::ErrorsDialog_Install(nullptr);
 
+  // Qt has taken its own options out of argv already.
+  std::vector<std::string> arguments(argv + 1, argv + argc);
   int code = 0;
   {
-    kv::shell::FrameWindow frame;
-    frame.show();
-    code = kv::Startup_RunMainLoop();
+    kv::shell::QtStartupShell shell;
+    code = kv::Startup_Main(arguments, shell);
   }
-
-  kv::Async_KillAll();
-  kv::HiddenWindow_Destroy();
+  // Windows still open (a splash that outlived the frame) and dialogs closed during
+  // shut-down go now, while Qt is still there.
+  QApplication::closeAllWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   kv::platform::setEventLoop(nullptr);
   return code;
 }

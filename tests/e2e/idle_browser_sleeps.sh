@@ -5,7 +5,8 @@
 set -euo pipefail
 browser=$1
 home=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+# The browser writes its settings back as it ends: let it finish before cleaning up.
+trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 KESTRAVON_HOME=$home XDG_RUNTIME_DIR=$home "$browser" -nosplash >"$home/out.log" 2>&1 &
 pid=$!
 

@@ -1,0 +1,79 @@
+// The program's directories and the unit of length; see directories.h.
+#include "platform/directories.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/files.h"
+
+#ifndef KV_DATA_DIR
+#error "KV_DATA_DIR names the program's data directory; the build defines it"
+#endif
+
+namespace kv::platform {
+
+namespace {
+
+std::string WithSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir.push_back('/');
+  return dir;
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+std::string HomeDirectory() {
+  std::string home = Environment("HOME");
+  if (!home.empty()) return home;
+  // A service started without HOME still has an entry in the password database.
+  if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> UserDirectory() {
+  std::string dir = Environment("KESTRAVON_HOME");
+  if (dir.empty()) {
+    std::string config = Environment("XDG_CONFIG_HOME");
+    // The XDG rules ignore a relative path: it would depend on the current directory.
+    if (config.empty() || config.front() != '/') {
+      std::string home = HomeDirectory();
+      if (home.empty()) return std::nullopt;
+      config = WithSlash(home) + ".config";
+    }
+    dir = WithSlash(config) + "kestravon";
+  }
+  if (!MakeDirectories(dir, 0700)) return std::nullopt;
+  return WithSlash(dir);
+}
+
+std::string ProgramDirectory() {
+  std::string dir = Environment("KESTRAVON_DATA_DIR");
+  if (dir.empty()) dir = KV_DATA_DIR;
+  return WithSlash(dir);
+}
+
+std::string SystemTempDirectory() {
+  std::string dir = Environment("TMPDIR");
+  if (dir.empty() || dir.front() != '/') dir = "/tmp";
+  return WithSlash(dir);
+}
+
+bool MeasurementIsUS() {
+  locale_t user = ::newlocale(LC_MEASUREMENT_MASK, "", static_cast<locale_t>(nullptr));
+  if (user == static_cast<locale_t>(nullptr)) return false;
+  // glibc answers 1 for metric and 2 for U.S. units in the first byte.
+  const char* answer = ::nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, user);
+  bool us = answer != nullptr && answer[0] == 2;
+  ::freelocale(user);
+  return us;
+}
+
+}  // namespace kv::platform
