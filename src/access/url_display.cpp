@@ -1,7 +1,7 @@
 // The forms of a URL that are shown to the user; see url.h.
 #include "access/url.h"
 
-#include "access/sjis_bytes.h"
+#include "core/dbcs.h"
 
 namespace kv {
 
@@ -13,7 +13,7 @@ constexpr std::size_t kShortMax = 48;
 bool IsTrailByte(std::string_view s, std::size_t at) {
   std::size_t i = 0;
   while (i < at)
-    i += Sjis_IsLeadByte(s[i]) ? 2 : 1;
+    i += Dbcs_IsLead(s[i]) ? 2 : 1;
   return i > at;
 }
 

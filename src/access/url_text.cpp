@@ -2,7 +2,7 @@
 // paths and the typed-URL clean-up; see url.h.
 #include "access/url.h"
 
-#include "access/sjis_bytes.h"
+#include "core/dbcs.h"
 
 namespace kv {
 
@@ -90,7 +90,7 @@ std::optional<std::string_view> Url_NextField(std::string_view& cursor) {
 
 void Url_FromLocalPath(std::string& path) {
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (Sjis_IsLeadByte(path[i])) {
+    if (Dbcs_IsLead(path[i])) {
       ++i;
     } else if (path[i] == ':') {
       path[i] = '|';
@@ -109,7 +109,7 @@ std::string Url_FromLocalFile(std::string_view path) {
   std::string url = "file://";
   for (std::size_t i = 0; i < converted.size(); ++i) {
     char c = converted[i];
-    if (Sjis_IsLeadByte(c) && i + 1 < converted.size()) {
+    if (Dbcs_IsLead(c) && i + 1 < converted.size()) {
       url += c;
       url += converted[++i];
     } else if (EndsAPath(c)) {
