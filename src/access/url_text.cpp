@@ -3,6 +3,7 @@
 #include "access/url.h"
 
 #include "core/dbcs.h"
+#include "core/file_url.h"
 
 namespace kv {
 
@@ -15,18 +16,6 @@ int Upper(char c) {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// A drive path: a letter and a colon.
-bool IsDrivePath(std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' &&
-         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-}
-
-// Bytes that would end or change the path part of a URL.
-bool EndsAPath(char c) {
-  auto b = static_cast<unsigned char>(c);
-  return b <= 0x20 || b == 0x7F || c == '%' || c == '#' || c == '?';
 }
 
 }  // namespace
@@ -101,24 +90,7 @@ void Url_FromLocalPath(std::string& path) {
 }
 
 std::string Url_FromLocalFile(std::string_view path) {
-  std::string converted(path);
-  if (IsDrivePath(path)) {
-    Url_FromLocalPath(converted);
-    converted = '/' + converted;
-  }
-  std::string url = "file://";
-  for (std::size_t i = 0; i < converted.size(); ++i) {
-    char c = converted[i];
-    if (Dbcs_IsLead(c) && i + 1 < converted.size()) {
-      url += c;
-      url += converted[++i];
-    } else if (EndsAPath(c)) {
-      url += Url_Escape(std::string_view(&converted[i], 1), 0);
-    } else {
-      url += c;
-    }
-  }
-  return url;
+  return FileUrl_FromPath(path);
 }
 
 void Url_Normalise(std::string& url) {
