@@ -81,7 +81,8 @@ bool PumpUntil(platform::PollEventLoop& loop, const std::function<bool()>& done,
     }
   });
   loop.runUntilIdle();
-  while (!done() && !expired) {
+  bool ok = false;
+  while (!(ok = done()) && !expired) {
     loop.waitAndDispatch();
     loop.runUntilIdle();
   }
@@ -92,7 +93,6 @@ bool PumpUntil(platform::PollEventLoop& loop, const std::function<bool()>& done,
   cv.notify_all();
   watchdog.join();
   loop.removeTarget(wake);
-  bool ok = done();
   EXPECT_TRUE(ok) << "gave up waiting after " << limit.count() << " ms";
   return ok;
 }

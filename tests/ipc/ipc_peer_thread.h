@@ -79,7 +79,8 @@ class Mailbox {
   std::vector<T> items_;
 };
 
-// Serves the test's loop (and steps threads) until `done` is true. Blocks in poll()
+// Serves the test's loop (and steps threads) until `done` is true; `done` is
+// evaluated once per pass and may have effects (a recv that succeeds, say). Blocks in poll()
 // between passes, so answers from another thread are awaited without sleeping; a
 // watchdog fails the test after `limit` of real time instead of hanging.
 bool PumpUntil(platform::PollEventLoop& loop, const std::function<bool()>& done,
