@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "http_text.h"
+
 namespace kv::proxy {
 
 namespace {
@@ -37,14 +39,6 @@ bool IsUrlSafe(std::string_view s) {
   return true;
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
-
 // Headers that concern only the connection to the proxy, never the origin server.
 bool IsHopByHop(std::string_view name, const std::vector<std::string>& named_in_connection) {
   static const char* const kHop[] = {"connection",
@@ -65,19 +59,6 @@ bool IsHopByHop(std::string_view name, const std::vector<std::string>& named_in_
 }
 
 }  // namespace
-
-std::string Decimal(std::uint64_t value) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, end);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 std::optional<TargetUrl> ParseTargetUrl(std::string_view url) {
   TargetUrl t;
@@ -143,11 +124,7 @@ RequestAssembler::State RequestAssembler::Feed(std::string_view bytes) {
     // fed a byte at a time is not searched over and over.
     std::size_t from = scanned_ > 3 ? scanned_ - 3 : 0;
     scanned_ = buffer_.size();
-    std::size_t crlf = buffer_.find("\r\n\r\n", from);
-    std::size_t lf = buffer_.find("\n\n", from);
-    std::size_t end = std::string::npos;
-    if (crlf != std::string::npos) end = crlf + 4;
-    if (lf != std::string::npos && (end == std::string::npos || lf + 2 < end)) end = lf + 2;
+    std::size_t end = HeadEnd(buffer_, from);
     if (end == std::string::npos) {
       if (buffer_.size() > kMaxRequestHead) return Fail(400, "The request header is too long.");
       return state_;
@@ -168,15 +145,7 @@ RequestAssembler::State RequestAssembler::Feed(std::string_view bytes) {
 }
 
 RequestAssembler::State RequestAssembler::ParseHead(std::string_view head) {
-  std::vector<std::string_view> lines;
-  while (!head.empty()) {
-    std::size_t nl = head.find('\n');
-    std::string_view line = head.substr(0, nl);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    head.remove_prefix(nl + 1);
-  }
+  std::vector<std::string_view> lines = SplitLines(head);
   while (!lines.empty() && lines.back().empty())
     lines.pop_back();
   if (lines.empty()) return Fail(400, "The request is empty.");

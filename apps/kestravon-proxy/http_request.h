@@ -81,8 +81,4 @@ std::string BuildUpstreamRequest(const ProxyRequest& request);
 // query.
 std::string LoggableUrl(const TargetUrl& target);
 
-bool EqualNoCase(std::string_view a, std::string_view b);
-// A number in decimal, the same in every locale.
-std::string Decimal(std::uint64_t value);
-
 }  // namespace kv::proxy

@@ -1,6 +1,7 @@
 // The proxy server; see proxy_server.h.
 #include "proxy_server.h"
 
+#include "http_text.h"
 #include "net/proxy_sockets.h"
 
 namespace kv::proxy {

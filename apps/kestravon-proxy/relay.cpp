@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/async.h"
+#include "http_text.h"
 #include "net/proxy_sockets.h"
 
 namespace kv::proxy {
@@ -176,6 +177,7 @@ Relay::Relay(IpcServer& server, IpcConv conv, RelayOptions options, std::functio
 }
 
 Relay::~Relay() {
+  if (started_ && !ended_ && !upstream_done_) Log("stopped: the conversation ended first");
   StopTimer();
   if (retire_timer_ != 0) platform::eventLoop().stopTimer(retire_timer_);
   StopFetch();
@@ -183,10 +185,9 @@ Relay::~Relay() {
 }
 
 bool Relay::OnPoke(std::string_view block) {
-  if (block.size() < 2) return false;
-  std::size_t length = static_cast<unsigned char>(block[0]) |
-                       static_cast<std::size_t>(static_cast<unsigned char>(block[1])) << 8;
-  std::string_view bytes = block.substr(2, length);
+  auto decoded = Proxy_DecodeBlock(block);
+  if (!decoded) return false;
+  std::string_view bytes = *decoded;
   if (started_ || ended_ || assembler_.state() != RequestAssembler::State::kIncomplete) {
     return true;  // one request per conversation; anything after it is dropped
   }

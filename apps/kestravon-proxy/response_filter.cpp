@@ -5,7 +5,7 @@
 #include <charconv>
 #include <vector>
 
-#include "http_request.h"
+#include "http_text.h"
 
 namespace kv::proxy {
 
@@ -20,37 +20,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
-
-// The end of a head: just past its empty line, or npos.
-std::size_t HeadEnd(std::string_view s) {
-  std::size_t crlf = s.find("\r\n\r\n");
-  std::size_t lf = s.find("\n\n");
-  std::size_t end = std::string_view::npos;
-  if (crlf != std::string_view::npos) end = crlf + 4;
-  if (lf != std::string_view::npos && (end == std::string_view::npos || lf + 2 < end)) end = lf + 2;
-  return end;
-}
-
-std::vector<std::string_view> Lines(std::string_view head) {
-  std::vector<std::string_view> lines;
-  while (!head.empty()) {
-    std::size_t nl = head.find('\n');
-    std::string_view line = head.substr(0, nl);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty()) lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    head.remove_prefix(nl + 1);
-  }
-  return lines;
 }
 
 }  // namespace
@@ -173,7 +142,7 @@ bool ResponseFilter::Feed(std::string_view in, std::string& out) {
 
 bool ResponseFilter::TakeHead(std::string& out) {
   head_done_ = true;
-  std::vector<std::string_view> lines = Lines(head_);
+  std::vector<std::string_view> lines = SplitLines(head_);
   // "HTTP/1.x SSS reason"
   std::string_view status_line = lines.empty() ? std::string_view() : lines[0];
   std::size_t sp = status_line.find(' ');
@@ -186,7 +155,7 @@ bool ResponseFilter::TakeHead(std::string& out) {
   bool length_conflict = false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::size_t colon = lines[i].find(':');
-    if (colon == std::string_view::npos) continue;
+    if (colon == std::string_view::npos) continue;  // the empty line at the end, too
     std::string_view name = Trim(lines[i].substr(0, colon));
     std::string_view value = Trim(lines[i].substr(colon + 1));
     if (EqualNoCase(name, "Transfer-Encoding")) {
@@ -212,6 +181,7 @@ bool ResponseFilter::TakeHead(std::string& out) {
     out += status_line;
     out += "\r\n";
     for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i].empty()) continue;  // the head's own end is written below
       std::string_view name = Trim(lines[i].substr(0, lines[i].find(':')));
       if (EqualNoCase(name, "Transfer-Encoding") || EqualNoCase(name, "Content-Length")) continue;
       out += lines[i];

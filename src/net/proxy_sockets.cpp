@@ -376,22 +376,27 @@ std::string Proxy_EncodeBlock(std::string_view bytes) {
   return block;
 }
 
+std::optional<std::string_view> Proxy_DecodeBlock(std::string_view block) {
+  if (block.size() < 2) return std::nullopt;
+  std::size_t length = static_cast<unsigned char>(block[0]) |
+                       static_cast<std::size_t>(static_cast<unsigned char>(block[1])) << 8;
+  return block.substr(2, length);
+}
+
 void Proxy_OnData(IpcConv conv, std::string_view data) {
   ProxySocket* ps = FindByConversation(conv);
   if (!ps) return;  // a conversation that has ended or belongs to a closed socket
-  if (data.size() < 2) {
+  auto bytes = Proxy_DecodeBlock(data);
+  if (!bytes) {
     // Too short for its own length field: not data, the end of the connection.
     Disconnect(*ps);
     return;
   }
-  std::size_t length = static_cast<unsigned char>(data[0]) |
-                       static_cast<std::size_t>(static_cast<unsigned char>(data[1])) << 8;
-  length = std::min(length, data.size() - 2);
   if (!ps->has_pending) {
     ps->pending.clear();
     ps->pending_at = 0;
   }
-  ps->pending.append(data.substr(2, length));
+  ps->pending.append(*bytes);
   ps->has_pending = true;
   Notify(*ps, NET_FD_READ);
 }

@@ -16,6 +16,7 @@
 // name and address conversions answer 0.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ IpcConv ProxySockets_Conversation(Socket s);
 
 // A block of the wire format: the length, then the bytes (at most 65,535).
 std::string Proxy_EncodeBlock(std::string_view bytes);
+// The bytes a block carries: its length field, cut to what the block holds.
+// nullopt for a block too short to hold its length field.
+std::optional<std::string_view> Proxy_DecodeBlock(std::string_view block);
 
 // An asynchronous request of `conv` completed with `data` (a block). Data for a
 // conversation that no socket owns any more is dropped.

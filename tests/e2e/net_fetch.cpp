@@ -4,7 +4,10 @@
 // the proxy binding (talking to kestravon-proxy) or the direct one.
 //
 //   kv_net_fetch --binding proxy|direct [--service NAME] [--header LINE]...
-//                URL OUT [URL OUT]...
+//                [--stop-after BYTES] URL OUT [URL OUT]...
+//
+// --stop-after closes each connection once that many bytes have come, the way a
+// user stops a load.
 //
 // For each URL the body is written to OUT and "STATUS BODY-BYTES" printed on a
 // line of its own (0 when no status line came). Exit 0 when every fetch reached
@@ -45,6 +48,7 @@ struct FetchFrame : kv::FrameData {
 };
 
 int running = 0;
+std::size_t stop_after = 0;  // 0: read to the end
 
 int FetchFn(kv::BrowserWindow*, int state, kv::FrameDataPtr& data) {
   Fetch& f = *kv::FrameData_As<FetchFrame>(data).fetch;
@@ -88,6 +92,7 @@ int FetchFn(kv::BrowserWindow*, int state, kv::FrameDataPtr& data) {
           break;
         }
         f.response.append(f.buffer, static_cast<std::size_t>(f.result));
+        if (stop_after != 0 && f.response.size() >= stop_after) break;
       }
       auto r = std::make_unique<kv::ReceiveSomeRequest>();
       r->socket = f.socket;
@@ -148,6 +153,9 @@ int main(int argc, char** argv) {
       service = argv[++i];
     } else if (arg == "--header" && i + 1 < argc) {
       headers.emplace_back(argv[++i]);
+    } else if (arg == "--stop-after" && i + 1 < argc) {
+      std::string_view n = argv[++i];
+      std::from_chars(n.data(), n.data() + n.size(), stop_after);
     } else if (i + 1 < argc) {
       jobs.emplace_back(argv[i], argv[i + 1]);
       ++i;

@@ -4,7 +4,7 @@
 # functions through the proxy binding, and what arrives must be byte for byte what
 # curl gets directly. Also: two fetches at once, a stopped server (502, quickly), a
 # server that never answers (504 after the step time-out), the direct binding, and
-# logs that keep secrets out.
+# logs that keep secrets out, and a load stopped half-way.
 set -euo pipefail
 proxy=$1
 fetch=$2
@@ -39,14 +39,16 @@ head -c 300000 /dev/urandom >"$work/www/other.bin"
 printf '<html><body>small</body></html>\n' >"$work/www/small.html"
 
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" >"$work/http.log" 2>&1 &
-pids+=($!)
+http_pid=$!
+pids+=("$http_pid")
 await_line "$work/http.log" "Serving HTTP"
 port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/http.log" | head -n1)
 base="http://127.0.0.1:$port"
 
 export KESTRAVON_RUNTIME_DIR="$work/run"
 "$proxy" --service E2EProxy --timeout 2 2>"$work/proxy.log" &
-pids+=($!)
+proxy_pid=$!
+pids+=("$proxy_pid")
 await_line "$work/proxy.log" "serving E2EProxy"
 
 # 1. One megabyte through the proxy, the same as curl gets it directly. The
@@ -77,7 +79,14 @@ out=$("$fetch" --binding proxy --service E2EProxy --header "Cookie: session=TOPS
 cmp -s "$work/s.html" "$work/www/small.html" || fail "small.html differs"
 if grep -q "TOPSECRET" "$work/proxy.log"; then fail "a secret reached the log"; fi
 
-# 5. A server that accepts but never answers: 504 once the step time-out (2 s) is up.
+# 5. A browser that stops a load: the proxy drops that fetch and goes on serving.
+"$fetch" --binding proxy --service E2EProxy --stop-after 10000 \
+  "$base/big.bin" "$work/stopped.bin" >/dev/null || true
+await_line "$work/proxy.log" "stopped: the conversation ended first"
+out=$("$fetch" --binding proxy --service E2EProxy "$base/small.html" "$work/s2.html") ||
+  fail "the fetch after a stopped one did not end cleanly ($out)"
+
+# 6. A server that accepts but never answers: 504 once the step time-out (2 s) is up.
 python3 -u -c '
 import socket, time
 s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
@@ -89,9 +98,9 @@ out=$("$fetch" --binding proxy --service E2EProxy "http://127.0.0.1:$mute/x" "$w
   fail "the timed-out fetch did not end cleanly ($out)"
 [ "${out%% *}" = "504" ] || fail "a server that never answers gave $out, not 504"
 
-# 6. A stopped server: 502 with a short page, at once.
-kill "${pids[0]}"
-wait "${pids[0]}" 2>/dev/null || true
+# 7. A stopped server: 502 with a short page, at once.
+kill "$http_pid"
+wait "$http_pid" 2>/dev/null || true
 start=$(date +%s%N)
 out=$("$fetch" --binding proxy --service E2EProxy "$base/big.bin" "$work/e.html") ||
   fail "the fetch from a stopped server did not end cleanly ($out)"
@@ -99,5 +108,10 @@ elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "${out%% *}" = "502" ] || fail "a stopped server gave $out, not 502"
 grep -q "Bad Gateway" "$work/e.html" || fail "the 502 page says nothing"
 [ "$elapsed_ms" -lt 1500 ] || fail "the 502 took ${elapsed_ms} ms"
+
+# 8. The proxy stops cleanly when told to, and removes its service.
+kill -TERM "$proxy_pid"
+wait "$proxy_pid" || fail "the proxy did not stop cleanly"
+[ -z "$(ls -A "$work/run")" ] || fail "the proxy left its socket behind"
 
 echo "all proxy fetches passed"

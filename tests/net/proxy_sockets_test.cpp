@@ -160,6 +160,18 @@ TEST_F(ProxySocketTest, ABlockShorterThanItsLengthFieldEndsTheConnection) {
   ASSERT_TRUE(ended.WaitCount(1));
 }
 
+TEST_F(ProxySocketTest, ABlockLargerThanTheClassicBufferArrivesWhole) {
+  Socket s = Open();
+  ASSERT_TRUE(requests.WaitCount(1));
+  std::string big(10000, 'b');
+  big[9999] = 'e';
+  Answer(requests.Items()[0], Block(big));
+  ASSERT_TRUE(WaitForEvent(s, NET_FD_READ));
+  std::string got;
+  EXPECT_EQ(Recv(s, &got), 10000);
+  EXPECT_EQ(got, big);
+}
+
 TEST_F(ProxySocketTest, TheEndIsHandedOutOnlyAfterTheBytesAlreadyReceived) {
   Socket s = Open();
   ASSERT_TRUE(requests.WaitCount(1));
