@@ -14,6 +14,10 @@ namespace {
 // How much one readiness callback reads before it lets the loop serve others.
 constexpr std::size_t kReadSlice = 256 * 1024;
 
+std::size_t Size(const IpcFrame& frame) {
+  return kIpcBodyFixed + frame.item.size() + frame.data.size();
+}
+
 }  // namespace
 
 std::shared_ptr<IpcChannel> IpcChannel::Create(platform::EventLoop& loop, int fd) {
@@ -69,6 +73,7 @@ std::optional<IpcFrame> IpcChannel::WaitFor(const std::function<bool(const IpcFr
   auto take = [&] {
     for (auto it = inbox_.begin(); it != inbox_.end(); ++it) {
       if (want(*it)) {
+        inbox_bytes_ -= Size(*it);
         found = std::move(*it);
         inbox_.erase(it);
         return true;
@@ -115,6 +120,7 @@ void IpcChannel::Close() {
   }
   fd_ = -1;
   inbox_.clear();
+  inbox_bytes_ = 0;
   on_frame_ = nullptr;
   on_close_ = nullptr;
 }
@@ -137,14 +143,13 @@ bool IpcChannel::ReadAvailable() {
     if (n <= 0) return false;  // end of the connection, or an error
     total += static_cast<std::size_t>(n);
     reader_.Feed(std::span<const char>(chunk, static_cast<std::size_t>(n)));
-    std::size_t queued = 0;
     while (auto frame = reader_.Next()) {
-      queued += frame->data.size() + frame->item.size();
+      inbox_bytes_ += Size(*frame);
       inbox_.push_back(std::move(*frame));
     }
     // A malformed or oversized frame ends the connection; so does a peer that
-    // floods us with frames during a synchronous wait.
-    if (reader_.failed() || queued > kIpcMaxQueuedOutput) return false;
+    // floods us with frames while a synchronous call waits for its answer.
+    if (reader_.failed() || inbox_bytes_ > kIpcMaxQueuedInput) return false;
   }
   return true;
 }
@@ -198,6 +203,7 @@ void IpcChannel::DeliverQueued() {
   while (!inbox_.empty() && started_ && fd_ >= 0) {
     IpcFrame frame = std::move(inbox_.front());
     inbox_.pop_front();
+    inbox_bytes_ -= Size(frame);
     FrameHandler handler = on_frame_;  // the handler may close the channel and drop its own
     handler(std::move(frame));
   }

@@ -24,6 +24,8 @@ namespace kv {
 
 // A peer that leaves this much unread is treated as gone.
 inline constexpr std::size_t kIpcMaxQueuedOutput = 4 * 1024 * 1024;
+// A peer that sends this much that nobody has taken yet is cut off.
+inline constexpr std::size_t kIpcMaxQueuedInput = 4 * 1024 * 1024;
 
 class IpcChannel : public std::enable_shared_from_this<IpcChannel> {
  public:
@@ -71,6 +73,7 @@ class IpcChannel : public std::enable_shared_from_this<IpcChannel> {
   std::string out_;
   std::size_t out_sent_ = 0;
   std::deque<IpcFrame> inbox_;
+  std::size_t inbox_bytes_ = 0;
   FrameHandler on_frame_;
   CloseHandler on_close_;
   bool started_ = false;
