@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <thread>
+#include <utility>
 
 #include "core/hidden_window.h"
 #include "core/wait_table.h"
@@ -352,6 +353,29 @@ TEST_F(TransferTest, ReceivingFromAConnectionTheServerClosedGivesZero) {
   Start(ClientFn, std::move(c));
   ASSERT_TRUE(test::PumpUntil(loop, [&] { return !Async_AnyThreads(); }));
   EXPECT_TRUE(received.empty());
+}
+
+TEST_F(TransferTest, ConnectAddressConnectsAnOpenSocketOrSaysItCannot) {
+  struct Case {
+    const char* name;
+    bool listening;
+    int result;
+  } cases[] = {{"a listening port", true, 0}, {"a closed port", false, -1}};
+  for (const auto& c : cases) {
+    if (!c.listening) ::close(std::exchange(listen_fd, -1));
+    // As a passive data connection does: an open socket, one address.
+    Socket s = OpenSocket(NET_AF_INET, NET_SOCK_STREAM, NET_IPPROTO_TCP);
+    int result = 99;
+    auto r = std::make_unique<ConnectAddressRequest>();
+    r->socket = s;
+    r->peer.port = port;
+    r->peer.addr = htonl(INADDR_LOOPBACK);
+    r->result = &result;
+    Start(ConnectAddress, std::move(r));
+    ASSERT_TRUE(test::PumpUntil(loop, [&] { return !Async_AnyThreads(); })) << c.name;
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(CloseSocket(s), 0) << c.name;  // the socket stays the caller's
+  }
 }
 
 TEST_F(TransferTest, DrainingSaysWhetherAKeptConnectionIsStillUsable) {
