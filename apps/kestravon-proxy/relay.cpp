@@ -300,8 +300,8 @@ void Relay::Serve() {
     if (!upstream_done_) break;
     ended_ = true;
     if (broken_) {
-      // The answer is incomplete: the browser must not take it for a whole one
-      // ended normally, so the conversation is cut instead.
+      // The answer is incomplete, so it is not ended the normal way (a request
+      // answered with no bytes): the conversation is cut instead.
       server_.Disconnect(conv_);
       Retire();
       return;

@@ -135,6 +135,14 @@ int Failed(Request& r) {
   return STATE_DONE;
 }
 
+// The abort branch of a wait on a socket that belongs to the caller.
+template <typename Request>
+int Aborted(Request& r) {
+  Wait_CancelSocket(r.socket);
+  Failed(r);
+  return STATE_ABORT;
+}
+
 }  // namespace
 
 Socket OpenSocket(int family, int type, int protocol) {
@@ -242,10 +250,7 @@ int ConnectAddress(BrowserWindow*, int state, FrameDataPtr& data) {
       return STATE_DONE;
     }
     case STATE_ABORT:
-      Wait_CancelSocket(r.socket);
-      Unwatch(r.socket);
-      *r.result = -1;
-      return STATE_ABORT;
+      return Aborted(r);
     default:
       return STATE_DONE;
   }
@@ -266,10 +271,7 @@ int SendAll(BrowserWindow* window, int state, FrameDataPtr& data) {
       return SendLoop(window, r);
     }
     case STATE_ABORT:
-      Wait_CancelSocket(r.socket);
-      Unwatch(r.socket);
-      *r.result = -1;
-      return STATE_ABORT;
+      return Aborted(r);
     default:
       return STATE_DONE;
   }
@@ -296,10 +298,7 @@ int ReceiveSome(BrowserWindow*, int state, FrameDataPtr& data) {
       return ReceiveOnce(r);
     }
     case STATE_ABORT:
-      Wait_CancelSocket(r.socket);
-      Unwatch(r.socket);
-      *r.result = -1;
-      return STATE_ABORT;
+      return Aborted(r);
     default:
       return STATE_DONE;
   }
