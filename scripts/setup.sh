@@ -12,6 +12,7 @@ packages=(
   locales
   clang-format
   clang libclang-rt-14-dev
+  python3 curl
 )
 
 missing=()

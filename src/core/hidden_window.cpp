@@ -54,6 +54,10 @@ bool HiddenWindow_Exists() {
   return target.load() != 0;
 }
 
+platform::TargetId HiddenWindow_Target() {
+  return target.load();
+}
+
 bool HiddenWindow_Post(unsigned id, std::uintptr_t wparam, std::intptr_t lparam) {
   platform::TargetId to = target.load();
   if (to == 0) return false;

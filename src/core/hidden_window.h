@@ -21,6 +21,9 @@ inline constexpr unsigned WM_ASYNC_DONE = WM_USER + 401;    // 1425: handle, com
 bool HiddenWindow_Create();
 void HiddenWindow_Destroy();
 bool HiddenWindow_Exists();
+// The hidden window's event-loop target (0 when it does not exist), for code that
+// names it as the receiver of notifications, such as the socket table.
+platform::TargetId HiddenWindow_Target();
 // Posts a message to the hidden window; safe from any OS thread. Returns false when
 // there is no hidden window.
 bool HiddenWindow_Post(unsigned id, std::uintptr_t wparam, std::intptr_t lparam);
