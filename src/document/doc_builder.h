@@ -8,7 +8,10 @@
 // load has not arrived, keeps the window as it is); it finishes or aborts the
 // document at the end.
 //
-// Allocation failures drop the element or text concerned, silently.
+// The document belongs to the window's cache. A builder works on it until its
+// stream ends, so the window stops its loads (aborting their streams) before it
+// hides or frees the document. Allocation failures drop the element or text
+// concerned, silently.
 #pragma once
 
 #include <array>

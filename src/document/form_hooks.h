@@ -15,7 +15,9 @@ class Document;
 struct DocBuilder;
 
 // The document's view of a form control's record (its window, initial state and
-// options). The element owns it; the forms subsystem derives its record from it.
+// options). The element owns it, and a copy made for printing shares it; the
+// forms subsystem derives its record from this class, and the record's destructor
+// destroys the control window when that still exists.
 class FormControl {
  public:
   virtual ~FormControl() = default;

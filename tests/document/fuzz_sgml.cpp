@@ -132,9 +132,12 @@ constexpr std::string_view kPieces[] = {
     "wordwordwordwordwordwordwordwordwordwordwordwordwordwordwordwordwordwordwordword",
 };
 
+// At most this many pieces: enough for any structure, cheap enough to build.
+constexpr std::size_t kMaxPieces = 512;
+
 std::string Pieces(std::string_view input) {
   std::string html;
-  for (unsigned char c : input)
+  for (unsigned char c : input.substr(0, kMaxPieces))
     html += kPieces[c % std::size(kPieces)];
   return html;
 }
