@@ -1,0 +1,34 @@
+// The texts of the HTTP client and the security module calls, in English and
+// Japanese (Shift-JIS, converted once). Status texts follow the menu language,
+// messages the language of dialogs and messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+enum class HttpText {
+  // Status texts.
+  kConnecting,     // "Connecting to HTTP server"
+  kSending,        // "Sending command"
+  kPreprocessing,  // "Preprocessing Client Request"
+  kProcessing,     // "Processing Server Response"
+  // Messages (pair 49).
+  kAuthenticationRequired,
+  kNoAuthenticationMethod,
+  kPaymentRequired,
+  kNoPaymentMethod,
+  kTooManyAttempts,
+  kEnvelopeRefused,  // {1}: the module, {2}: the program
+  kUnwrapRefused,    // {1}: the module, {2}: the program
+  kNoReplacement,    // {1}: the module
+};
+
+// The text in the language its kind follows.
+const std::string& Http_TextOf(HttpText text);
+
+// The program's name in the module messages.
+inline constexpr std::string_view kHttpProgramName = "KESTRAVON";
+
+}  // namespace kv
