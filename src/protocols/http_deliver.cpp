@@ -1,0 +1,91 @@
+// Streaming the body of a response into the stream stack built for its type,
+// beginning with the bytes that came with the header block; see
+// http_load_state.h.
+#include <algorithm>
+
+#include "access/chunk_receive.h"
+#include "access/converter.h"
+#include "access/load_request.h"
+#include "access/net_to_text.h"
+#include "access/progress.h"
+#include "core/status.h"
+#include "core/str.h"
+#include "protocols/http_load_state.h"
+
+namespace kv {
+
+namespace {
+
+// Text gets the network's line ends turned into the program's, unless the bytes
+// are wanted as they are.
+bool WantsNetToText(const LoadRequest& r) {
+  if (r.flags & kLoadRawBytes) return false;
+  if (Format_Matches(Format_Atom("text/*"), r.content_type)) return true;
+  std::string_view encoding = Format_Name(r.transfer_encoding);
+  return Str_EqualNoCase(encoding, "7bit") || Str_EqualNoCase(encoding, "8bit");
+}
+
+int Failed(BrowserWindow* window, HttpLoad& d) {
+  Stream_Abort(std::move(d.stream), 0);
+  return Http_Finish(window, d, -1);
+}
+
+int Done(BrowserWindow* window, HttpLoad& d) {
+  Stream_Finish(std::move(d.stream));
+  return Http_Finish(window, d, kLoadHandled);
+}
+
+}  // namespace
+
+int Http_Deliver(BrowserWindow* window, HttpLoad& d) {
+  LoadRequest& r = *d.request;
+  d.stream = Format_BuildStream(window, r.content_type, &r);
+  if (!d.stream) return Http_Finish(window, d, -1);
+  if (WantsNetToText(r)) d.stream = NetToText_New(std::move(d.stream));
+  Progress_Begin(window, *d.stream, r);
+  d.received = 0;
+  d.delivering = false;
+  d.step = 1;
+  // A start-up step (the file writer asking where to save) answers in d.step.
+  Stream_PushStartup(d.stream.get(), &r, &d.step);
+  return kHttpDelivering;
+}
+
+int Http_DeliverStep(BrowserWindow* window, HttpLoad& d) {
+  const std::int64_t length = d.request->content_length;
+  if (d.step < 0) return Failed(window, d);
+  if (!d.delivering) {
+    d.delivering = true;
+    // The start-up step said not to deliver: the stream ends empty.
+    if (d.step == 0) return Done(window, d);
+  } else if (d.step == 0) {
+    // The end of the data. A body shorter than its length is a cut transfer, not
+    // a document.
+    if (length > 0 && d.received < length) return Failed(window, d);
+    return Done(window, d);
+  }
+
+  InputChunk& in = *d.input;
+  for (;;) {
+    std::span<const char> bytes = Chunk_Unread(in);
+    if (length > 0) {
+      // Bytes past the length belong to no document.
+      std::int64_t wanted = std::max<std::int64_t>(length - d.received, 0);
+      bytes = bytes.first(static_cast<std::size_t>(
+          std::min<std::int64_t>(wanted, static_cast<std::int64_t>(bytes.size()))));
+    }
+    in.read_pos = in.end;
+    if (!bytes.empty()) {
+      d.received += static_cast<std::int64_t>(bytes.size());
+      if (length > 0) Status_Advance(window, static_cast<int>(d.received));
+      if (d.stream->PutBlock(bytes) == 0) return Done(window, d);
+    }
+    if (length > 0 && d.received >= length) return Done(window, d);
+    if (Chunk_Advance(in) < 0) break;
+  }
+  Chunk_Reset(in);
+  Chunk_PushReceive(&in, &d.step);
+  return kHttpDelivering;
+}
+
+}  // namespace kv

@@ -1,0 +1,258 @@
+// The HTTP client's state function: building the request with the modules'
+// say, look-up, connect, send and the header read; see http_load.h.
+#include "protocols/http_load.h"
+
+#include "access/chunk_receive.h"
+#include "access/headers_read.h"
+#include "access/load_request.h"
+#include "access/url.h"
+#include "access/url_record.h"
+#include "core/error.h"
+#include "core/messages.h"
+#include "core/preferences.h"
+#include "core/status.h"
+#include "net/connection.h"
+#include "protocols/http_load_state.h"
+#include "protocols/http_request.h"
+#include "protocols/http_texts.h"
+
+namespace kv {
+
+namespace {
+
+HttpRepaint& Repaint() {
+  static HttpRepaint repaint = nullptr;
+  return repaint;
+}
+
+void CloseConnection(HttpLoad& d) {
+  if (d.socket != 0) CloseSocket(d.socket);
+  d.socket = 0;
+}
+
+int LookUp(BrowserWindow* window, HttpLoad& d) {
+  d.input.reset();
+  d.request->content_length = 0;
+  d.received = 0;
+  if (!d.request->url || d.request->url->current.empty()) return Http_Finish(window, d, -2);
+  auto lookup = std::make_unique<HostLookupRequest>();
+  d.port = Sock_Htons(80);
+  lookup->list = &d.addresses;
+  lookup->port = &d.port;
+  // The host (and port) the request goes to, never with a user name: see
+  // SetRequestLine.
+  lookup->host = d.request_message->server;
+  lookup->result = &d.step;
+  Async_PushFrame(HostLookup, std::move(lookup));
+  return kHttpLookedUp;
+}
+
+// Acts on what the modules decided about the request before it goes out.
+int Connect(BrowserWindow* window, HttpLoad& d) {
+  switch (d.decision) {
+    case SPM_REPLACE:
+      if (!d.replacement) {
+        // Sending the request as built would ignore what the module asked for.
+        Error_Report(window, kMsgText,
+                     Message_Format(Http_TextOf(HttpText::kNoReplacement), {d.module->name}));
+        return Http_Finish(window, d, -2);
+      }
+      d.request_message = std::move(d.replacement);
+      break;
+    case SPM_ENVELOPE:
+      Error_Report(window, kMsgText,
+                   Message_Format(Http_TextOf(HttpText::kEnvelopeRefused),
+                                  {d.module->name, kHttpProgramName}));
+      return Http_Finish(window, d, -2);
+    default:
+      break;
+  }
+  return LookUp(window, d);
+}
+
+int Start(BrowserWindow* window, FrameDataPtr& data) {
+  auto& start = FrameData_As<HttpLoadStart>(data);
+  auto load = std::make_unique<HttpLoad>();
+  load->request = start.request;
+  load->result = start.result;
+  load->extras = std::move(start.extras);
+  data = std::move(load);
+  HttpLoad& d = FrameData_As<HttpLoad>(data);
+  AsyncThread* thread = Async_CurrentThread();
+  // A thread that is being destroyed calls a step that never ran only to release it.
+  if (thread && thread->dying) return Http_Finish(window, d, -1);
+
+  LoadRequest& r = *d.request;
+  bool via_proxy = r.url && r.url->use_proxy;
+  bool no_cache = d.extras.reload && !Prefs().proxy_cache;
+  HttpRequestInput input;
+  input.url = r.url ? std::string_view(r.url->current) : std::string_view();
+  input.via_proxy = via_proxy;
+  input.proxy = Prefs().proxy;
+  input.method = r.method;
+  input.converters = &r.converters;
+  input.wanted_output = r.wanted_output;
+  if (d.extras.referer) input.referer = *d.extras.referer;
+  if (d.extras.post_data) input.post_data = *d.extras.post_data;
+  input.post_type = Format_Atom(d.extras.post_type);
+  input.no_cache = no_cache;
+  std::optional<HttpMessage> built = BuildHttpRequest(input);
+  if (!built) return Http_Finish(window, d, -2);
+  d.request_message = std::make_unique<HttpMessage>(std::move(*built));
+  d.context = SpmContext{window, d.request};
+
+  SecurityModules_ListAbilities(d.context, *d.request_message);
+  SpmDecision pre = SecurityModules_PreProcess(d.context, *d.request_message, &d.replacement, true);
+  d.decision = pre.decision;
+  d.module = pre.module;
+  if (d.decision == SPM_WANT_MODAL && d.module) {
+    SecurityModule* module = d.module;
+    return Http_CallModally(
+        window, d, HttpText::kPreprocessing, kHttpAfterModalRequest, [&d, module] {
+          SpmArgs args;
+          args.request = d.request_message.get();
+          args.replacement = &d.replacement;
+          args.non_modal = false;
+          return SecurityModules_Call(*module, SpmOperation::kPreProcessRequest, d.context, args);
+        });
+  }
+  return Connect(window, d);
+}
+
+int LookedUp(BrowserWindow* window, HttpLoad& d) {
+  if (d.step != 0) return Http_Finish(window, d, -1);
+  Http_PushStatus(window, d, -1, HttpText::kConnecting);
+  auto connect = std::make_unique<ConnectHostRequest>();
+  connect->socket = &d.socket;
+  connect->list = &d.addresses;
+  connect->port = d.port;
+  connect->result = &d.step;
+  Async_PushFrame(ConnectHost, std::move(connect));
+  return kHttpConnected;
+}
+
+int Connected(BrowserWindow* window, HttpLoad& d) {
+  Http_PopStatus(window, d);
+  if (d.step != 0) return Http_Finish(window, d, -1);
+  Http_PushStatus(window, d, 2, HttpText::kSending);
+  std::optional<std::string_view> post;
+  if (d.extras.post_data) post = *d.extras.post_data;
+  Http_SetPostBody(*d.request_message, d.request->method, post);
+  std::optional<std::string> text = SerializeHttpMessage(*d.request_message);
+  if (!text) return Http_Finish(window, d, -1);
+  d.request_text = std::move(*text);
+  auto send = std::make_unique<SendAllRequest>();
+  send->socket = d.socket;
+  send->data = d.request_text.data();
+  send->length = d.request_text.size();
+  send->result = &d.step;
+  Async_PushFrame(SendAll, std::move(send));
+  return kHttpSent;
+}
+
+int Sent(BrowserWindow* window, HttpLoad& d) {
+  d.request_text.clear();
+  d.request_text.shrink_to_fit();
+  Http_PopStatus(window, d);
+  if (d.step < 0) return Http_Finish(window, d, -1);
+  d.input = Chunk_New(d.socket);
+  Async_PushFrame(Headers_Read, std::make_unique<HeadersReadData>(d.input.get(), &d.step));
+  return kHttpHeadersRead;
+}
+
+int Abort(BrowserWindow* window, HttpLoad& d) {
+  Stream_Abort(std::move(d.stream), kStreamAbortThread);
+  Http_Finish(window, d, -1);
+  return STATE_DONE;
+}
+
+}  // namespace
+
+void Http_PushStatus(BrowserWindow* window, HttpLoad& d, int level, HttpText text) {
+  Status_Push(window, level, Http_TextOf(text));
+  ++d.status_count;
+}
+
+void Http_PopStatus(BrowserWindow* window, HttpLoad& d) {
+  if (d.status_count <= 0) return;
+  Status_Pop(window);
+  --d.status_count;
+}
+
+int Http_CallModally(BrowserWindow* window, HttpLoad& d, HttpText status, int next,
+                     std::function<int()> call) {
+  d.modal_outcome = 0;
+  Http_PushStatus(window, d, -1, status);
+  ModalCall modal;
+  modal.window = window;
+  modal.callback = [&d, call = std::move(call)] {
+    d.decision = call();
+    d.modal_outcome = 1;
+  };
+  Async_PostModalCall(std::move(modal));
+  return next;
+}
+
+void Http_SetRepaint(HttpRepaint repaint) {
+  Repaint() = repaint;
+}
+
+int Http_Report(BrowserWindow* window, HttpLoad& d, int pair) {
+  if (pair >= 0) Error_Report(window, pair, Url_ForDisplay(d.request->url->address));
+  if (Repaint() && window) Repaint()(window);
+  return Http_Finish(window, d, kLoadHandled);
+}
+
+int Http_Finish(BrowserWindow* window, HttpLoad& d, int result) {
+  *d.result = result;
+  CloseConnection(d);
+  d.input.reset();
+  d.status_line.clear();
+  d.request_text.clear();
+  d.request_message.reset();
+  d.response.reset();
+  d.replacement.reset();
+  d.challenge = nullptr;
+  while (d.status_count > 0)
+    Http_PopStatus(window, d);
+  if (d.request) d.request->content_length = 0;
+  return STATE_DONE;
+}
+
+int Http_SendAgain(BrowserWindow* window, HttpLoad& d) {
+  CloseConnection(d);
+  d.response.reset();
+  d.challenge = nullptr;
+  return LookUp(window, d);
+}
+
+int Http_Load(BrowserWindow* window, int state, FrameDataPtr& data) {
+  if (state == STATE_INIT) return Start(window, data);
+  auto& d = FrameData_As<HttpLoad>(data);
+  switch (state) {
+    case kHttpLookedUp:
+      return LookedUp(window, d);
+    case kHttpConnected:
+      return Connected(window, d);
+    case kHttpSent:
+      return Sent(window, d);
+    case kHttpHeadersRead:
+      return Http_ReadResponse(window, d);
+    case kHttpDelivering:
+      return Http_DeliverStep(window, d);
+    case kHttpAfterModalResponse:
+      Http_PopStatus(window, d);
+      if (d.modal_outcome != 1) d.decision = SPM_ABORTED;
+      return Http_ActOnChallenge(window, d);
+    case kHttpAfterModalRequest:
+      Http_PopStatus(window, d);
+      if (d.modal_outcome != 1) d.decision = SPM_ABORTED;
+      return Connect(window, d);
+    case STATE_ABORT:
+      return Abort(window, d);
+    default:
+      return Http_Finish(window, d, -1);
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,89 @@
+// The frame data of the HTTP client and the steps its files share (private to
+// src/protocols). http_load.cpp has the connection states and the module hooks,
+// http_response.cpp reads the response, http_deliver.cpp streams the body.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "access/format.h"
+#include "access/input_chunk.h"
+#include "access/stream.h"
+#include "net/host_lookup.h"
+#include "net/socket_table.h"
+#include "protocols/http_load.h"
+#include "protocols/http_message.h"
+#include "protocols/http_texts.h"
+#include "protocols/security_modules.h"
+
+namespace kv {
+
+// States of Http_Load.
+enum HttpState : int {
+  kHttpLookedUp = 1,
+  kHttpConnected = 2,
+  kHttpSent = 3,
+  kHttpHeadersRead = 4,
+  kHttpDelivering = 6,
+  kHttpAfterModalResponse = 7,
+  kHttpAfterModalRequest = 10,
+};
+
+struct HttpLoad : FrameData {
+  LoadRequest* request = nullptr;
+  int* result = nullptr;
+  HttpLoadExtras extras;
+  int status_count = 0;  // status entries pushed and not yet popped
+  std::unique_ptr<InputChunk> input;
+  Socket socket = 0;
+  int step = 0;               // what the sub-operations write
+  std::int64_t received = 0;  // body bytes delivered
+  std::string status_line;
+  StreamPtr stream;
+  bool delivering = false;  // the stream's start-up step has answered
+  std::string request_text;
+  HostAddressList addresses;
+  std::uint16_t port = 0;  // network order
+  std::unique_ptr<HttpMessage> request_message;
+  std::unique_ptr<HttpMessage> response;
+  const HttpHeader* challenge = nullptr;  // in `response`
+  SecurityModule* module = nullptr;
+  int attempts = 0;  // challenge cycles done
+  std::unique_ptr<HttpMessage> replacement;
+  int decision = SPM_OK;
+  int modal_outcome = 0;  // 1 once a modal module call has run
+  SpmContext context;
+};
+
+void Http_PushStatus(BrowserWindow* window, HttpLoad& d, int level, HttpText text);
+void Http_PopStatus(BrowserWindow* window, HttpLoad& d);
+// A module's call made again where it may show dialogs: from the hidden window,
+// outside every thread step, with the window's threads held, while the status line
+// shows `status`. Returns `next`, the state that reads the outcome.
+int Http_CallModally(BrowserWindow* window, HttpLoad& d, HttpText status, int next,
+                     std::function<int()> call);
+
+// Ends the load with `result`: closes the connection, frees the input and both
+// messages, pops what is left of its status entries, resets the content length.
+int Http_Finish(BrowserWindow* window, HttpLoad& d, int result);
+// Classifies the response whose header block has been read (state 4).
+int Http_ReadResponse(BrowserWindow* window, HttpLoad& d);
+// Acts on a module's answer to a challenge (after a modal call too).
+int Http_ActOnChallenge(BrowserWindow* window, HttpLoad& d);
+// Goes back to the look-up with the same request (a module answered a challenge).
+int Http_SendAgain(BrowserWindow* window, HttpLoad& d);
+// Builds the stream stack for the response's type and starts its delivery.
+int Http_Deliver(BrowserWindow* window, HttpLoad& d);
+// State 6: one step of the delivery.
+int Http_DeliverStep(BrowserWindow* window, HttpLoad& d);
+// A status whose body is not shown: the message (if any) and a repaint.
+int Http_Report(BrowserWindow* window, HttpLoad& d, int pair);
+
+// The type of a document by its URL, with its encoding: the file type table's
+// answer for the last segment.
+FormatAtom Http_TypeForUrl(std::string_view url, FormatAtom* encoding, int* parameter);
+
+}  // namespace kv

@@ -1,0 +1,198 @@
+// The HTTP client against a scripted server on 127.0.0.1: what each kind of
+// response becomes, what the server hears, and a load stopped half-way.
+#include <gtest/gtest.h>
+
+#include "core/wait_table.h"
+#include "net/direct_sockets.h"
+#include "protocols/http_fixture.h"
+#include "protocols/scripted_server.h"
+
+namespace kv {
+namespace {
+
+using test::Presented;
+using test::PresentedType;
+using test::ScriptedServer;
+
+class HttpLoadTest : public test::HttpTest {};
+
+TEST_F(HttpLoadTest, StatusTable) {
+  const std::string big(20000, 'x');
+  struct Case {
+    const char* name;
+    ScriptedServer::Answer answer;
+    int result;
+    const char* document;  // null: no stream was made
+    std::vector<std::string> reports = {};
+    std::string current = {};  // empty: unchanged
+    const char* type = nullptr;
+    bool aborted = false;
+  } cases[] = {
+      {"200 with a length",
+       "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 5\r\n\r\nhello",
+       29999,
+       "hello",
+       {},
+       "",
+       "text/html"},
+      {"lower-case status line, text gets the program's line ends",
+       "http/1.0 200 ok\r\nContent-Type: Text/Plain; charset=x\r\n\r\na\r\nb\n",
+       29999,
+       "a\rb\r",
+       {},
+       "",
+       "text/plain"},
+      {"a body in many pieces",
+       ScriptedServer::Answer({"HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\n",
+                               big.substr(0, 7000), big.substr(7000)}),
+       29999,
+       big.c_str(),
+       {},
+       "",
+       "image/gif"},
+      {"bytes past the length are not delivered",
+       "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 3\r\n\r\nabcdef", 29999,
+       "abc"},
+      {"a non-numeric length is unknown",
+       "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 5x\r\n\r\nhello", 29999,
+       "hello"},
+      {"a negative length is unknown",
+       "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: -5\r\n\r\nhello", 29999,
+       "hello"},
+      {"a body that ends before its length fails",
+       "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 10\r\n\r\nhello",
+       -1,
+       "hello",
+       {},
+       "",
+       nullptr,
+       true},
+      {"204 leaves the document alone",
+       "HTTP/1.0 204 No Content\r\n\r\nignored",
+       29999,
+       nullptr,
+       {"33: {base}/a/doc.html|"}},
+      {"301 with Location",
+       "HTTP/1.0 301 Moved\r\nLocation: http://other.example/new#top\r\n\r\n",
+       29998,
+       nullptr,
+       {},
+       "http://other.example/new"},
+      {"a relative Location, kept whole",
+       "HTTP/1.0 302 Found\r\nLocation: ../b/c?x=1;y=2\r\n\r\n",
+       29998,
+       nullptr,
+       {},
+       "{base}/b/c?x=1;y=2"},
+      {"301 without Location shows its body",
+       "HTTP/1.0 301 Moved\r\nContent-Type: text/html\r\n\r\n<p>moved", 29999, "<p>moved"},
+      {"a Location to a local file is not followed",
+       "HTTP/1.0 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Type: text/html\r\n\r\nx",
+       29999, "x"},
+      {"400", "HTTP/1.0 400 Bad Request\r\n\r\nbody", 29999, nullptr, {"29: {base}/a/doc.html|"}},
+      {"401 with no module for it shows its body after the message",
+       "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=x\r\n\r\nno entry",
+       29999,
+       "no entry",
+       {"49: Authentication is required for this document.  |The server did not specify a "
+        "supported authentication method."}},
+      {"402",
+       "HTTP/1.0 402 Payment Required\r\n\r\npay",
+       29999,
+       "pay",
+       {"49: Payment is required for this document.  |The server did not specify a supported "
+        "payment method."}},
+      {"403", "HTTP/1.0 403 Forbidden\r\n\r\nbody", 29999, nullptr, {"31: {base}/a/doc.html|"}},
+      {"404", "HTTP/1.0 404 Not Found\r\n\r\nbody", 29999, nullptr, {"32: {base}/a/doc.html|"}},
+      {"another 4xx",
+       "HTTP/1.0 418 Teapot\r\n\r\nbody",
+       29999,
+       nullptr,
+       {"27: {base}/a/doc.html|"}},
+      {"500", "HTTP/1.0 500 Oops\r\n\r\nbody", 29999, nullptr, {"34: {base}/a/doc.html|"}},
+      {"an HTTP/0.9 reply of text is HTML",
+       "<title>bare</title>",
+       29999,
+       "<title>bare</title>",
+       {},
+       "",
+       "text/html"},
+      {"no reply at all", "", -1, nullptr},
+  };
+  for (Case& c : cases) {
+    Presented() = test::Recording();
+    PresentedType().clear();
+    reports.clear();
+    ScriptedServer server({c.answer});
+    const std::string base = server.Base();
+    auto fill = [&base](std::string s) {
+      for (std::size_t at; (at = s.find("{base}")) != std::string::npos;)
+        s.replace(at, 6, base);
+      return s;
+    };
+    EXPECT_EQ(Run(base + "/a/doc.html"), c.result) << c.name;
+    if (c.document) {
+      EXPECT_EQ(Presented().bytes, c.document) << c.name;
+      EXPECT_EQ(Presented().finished, c.aborted ? 0 : 1) << c.name;
+      EXPECT_EQ(Presented().aborted, c.aborted ? 1 : 0) << c.name;
+    } else {
+      EXPECT_TRUE(PresentedType().empty()) << c.name << ": no stream expected";
+    }
+    if (c.type) {
+      EXPECT_EQ(PresentedType(), c.type) << c.name;
+    }
+    std::vector<std::string> expected;
+    for (const std::string& r : c.reports)
+      expected.push_back(fill(r));
+    EXPECT_EQ(reports, expected) << c.name;
+    EXPECT_EQ(url->current, c.current.empty() ? base + "/a/doc.html" : fill(c.current)) << c.name;
+    EXPECT_EQ(request->content_length, 0) << c.name << ": reset at the end";
+    EXPECT_EQ(DirectSockets_OpenCount(), 0) << c.name;
+  }
+}
+
+TEST_F(HttpLoadTest, APostIsHeardWithItsLengthAndItsDataFollowedByALineEnd) {
+  ScriptedServer server({"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\nthanks"});
+  HttpLoadExtras extras;
+  extras.post_data = "a=1";
+  extras.post_type = "application/x-www-form-urlencoded";
+  extras.referer = "http://user:pw@h.example/form.html";
+  EXPECT_EQ(Run(server.Base() + "/cgi-bin/f?x", extras, 2), 29999);
+  std::vector<std::string> heard = server.Requests(1);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(heard[0].starts_with("POST /cgi-bin/f?x HTTP/1.0\r\nAccept: */*; q=0.300\r\n"))
+      << heard[0];
+  EXPECT_NE(heard[0].find("\r\nReferer: http://h.example/form.html\r\n"), std::string::npos);
+  EXPECT_TRUE(heard[0].ends_with(
+      "\r\nContent-type: application/x-www-form-urlencoded\r\nContent-length: 3\r\n\r\na=1\r\n"))
+      << heard[0];
+}
+
+TEST_F(HttpLoadTest, NoServerToConnectToFailsTheLoad) {
+  std::string base;
+  {
+    ScriptedServer gone({});
+    base = gone.Base();
+  }
+  EXPECT_EQ(Run(base + "/x"), -1);
+  EXPECT_TRUE(PresentedType().empty());
+  EXPECT_EQ(DirectSockets_OpenCount(), 0);
+}
+
+TEST_F(HttpLoadTest, StoppingALoadHalfWayAbortsItsStreamAndClosesTheConnection) {
+  ScriptedServer server({ScriptedServer::Answer(
+      {"HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 100\r\n\r\nfirst"}, true)});
+  AsyncThread* load = Start(server.Base() + "/slow.gif");
+  PumpUntil([] { return Presented().bytes == "first"; });
+  Async_DestroyThread(load);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(Presented().aborted, 1);
+  EXPECT_EQ(Presented().abort_code, kStreamAbortThread);
+  EXPECT_EQ(DirectSockets_OpenCount(), 0);
+  for (const auto& slot : Wait_Table())
+    EXPECT_EQ(slot.socket, -1);
+  EXPECT_EQ(server.Requests(1).size(), 1u) << "the server saw the connection end";
+}
+
+}  // namespace
+}  // namespace kv
