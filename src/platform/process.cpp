@@ -115,6 +115,11 @@ int Process_Wait(int pid) {
   return r == pid ? status : -1;
 }
 
+int Process_Stop(int pid) {
+  if (pid <= 0 || ::kill(pid, SIGTERM) != 0) return -1;
+  return Process_Wait(pid);
+}
+
 void Process_Detach(int pid) {
   SweepUnwatched();
   if (pid <= 0) return;

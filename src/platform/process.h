@@ -28,6 +28,10 @@ std::optional<int> Process_Poll(int pid);
 // Waits for the process to end and returns its wait status (-1 for an unknown pid).
 int Process_Wait(int pid);
 
+// Asks the process to end (SIGTERM) and waits until it has; its wait status, or -1
+// for an unknown pid.
+int Process_Stop(int pid);
+
 // For a process nobody waits for (a terminal program, a viewer): it is reaped when
 // it ends, by a watch on the event loop when one is installed, else by the next
 // start or detach.

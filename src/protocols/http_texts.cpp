@@ -48,10 +48,15 @@ constexpr TextPair kTexts[] = {
      "セキュリティモジュール{1}は要求の置き換えを指示しましたが、置き換える要求がありません.  "
      "要求は送信されませんでした.",
      false},
+    {"The proxy server could not be started, so documents on the network cannot be loaded.  "
+     "Local files can still be viewed.  Program: ",
+     "プロキシサーバを起動できないため、ネットワーク上のドキュメントはロードできません.  "
+     "ローカルファイルは表示できます.  プログラム: ",
+     false},
 };
 
 constexpr std::size_t kCount = sizeof kTexts / sizeof kTexts[0];
-static_assert(kCount == static_cast<std::size_t>(HttpText::kNoReplacement) + 1);
+static_assert(kCount == static_cast<std::size_t>(HttpText::kProxyNotStarted) + 1);
 
 // Index 2k: English, 2k + 1: Japanese in engine bytes.
 const std::vector<std::string>& Table() {

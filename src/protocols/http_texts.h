@@ -23,6 +23,7 @@ enum class HttpText {
   kEnvelopeRefused,  // {1}: the module, {2}: the program
   kUnwrapRefused,    // {1}: the module, {2}: the program
   kNoReplacement,    // {1}: the module
+  kProxyNotStarted,  // followed by the program's path
 };
 
 // The text in the language its kind follows.

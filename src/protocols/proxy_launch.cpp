@@ -1,0 +1,93 @@
+// Starting and stopping the proxy server; see proxy_launch.h.
+#include "protocols/proxy_launch.h"
+
+#include <filesystem>
+#include <thread>
+
+#include "core/error.h"
+#include "core/messages.h"
+#include "ipc/registry.h"
+#include "ipc/runtime_dir.h"
+#include "platform/process.h"
+#include "protocols/http_texts.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::chrono::milliseconds kPollInterval{10};
+
+bool IsProgram(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::file_status status = fs::status(path, error);
+  return !error && fs::is_regular_file(status) &&
+         (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
+}
+
+ProxyLaunch NotServed(ProxyLaunch launch) {
+  Error_Report(nullptr, kMsgText, Http_TextOf(HttpText::kProxyNotStarted), launch.program);
+  return launch;
+}
+
+}  // namespace
+
+std::vector<std::string> ProxyServer_Candidates(std::string_view program_dir) {
+  std::string dir(program_dir);
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  std::string name(kProxyProgramName);
+  return {dir + name, dir + "../" + name + "/" + name};
+}
+
+ProxyLaunch ProxyServer_Ensure(std::string_view service, const std::vector<std::string>& candidates,
+                               std::chrono::milliseconds wait) {
+  ProxyLaunch launch;
+  if (Ipc_ServiceRegistered(service)) {
+    launch.outcome = ProxyLaunchOutcome::kServing;
+    return launch;
+  }
+  for (const std::string& candidate : candidates) {
+    if (IsProgram(candidate)) {
+      launch.program = candidate;
+      break;
+    }
+  }
+  if (launch.program.empty()) {
+    launch.program = kProxyProgramName;
+    return NotServed(launch);
+  }
+  launch.outcome = ProxyLaunchOutcome::kNotStarted;
+  // The server must use the directory this program looks in, whatever told us
+  // where that is.
+  platform::ProcessStart started = platform::Process_Start(
+      {launch.program, "--service", std::string(service), "--runtime-dir", Ipc_RuntimeDirectory()});
+  if (started.pid < 0) return NotServed(launch);
+
+  auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (Ipc_ServiceRegistered(service)) {
+      launch.outcome = ProxyLaunchOutcome::kStarted;
+      launch.pid = started.pid;
+      return launch;
+    }
+    if (platform::Process_Poll(started.pid)) {
+      // It ended at once: another browser may have started one at the same moment.
+      if (!Ipc_ServiceRegistered(service)) return NotServed(launch);
+      launch.outcome = ProxyLaunchOutcome::kServing;
+      return launch;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  platform::Process_Stop(started.pid);
+  return NotServed(launch);
+}
+
+void ProxyServer_Stop(ProxyLaunch& launch) {
+  if (launch.outcome != ProxyLaunchOutcome::kStarted || launch.pid <= 0) return;
+  platform::Process_Stop(launch.pid);
+  launch.pid = -1;
+  launch.outcome = ProxyLaunchOutcome::kNotStarted;
+}
+
+}  // namespace kv

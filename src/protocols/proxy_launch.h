@@ -1,0 +1,47 @@
+// Starting the proxy server. All network documents go through kestravon-proxy,
+// which the socket layer reaches as the IPC service named by the DDEProxyServer
+// setting. At start-up the browser uses a server that already serves that name;
+// otherwise it starts "kestravon-proxy --service NAME --runtime-dir DIR" itself,
+// from beside its own program (an installed layout) or from the build tree, and
+// waits briefly until the service is there. A server it started is stopped when
+// the browser ends; one it found is left alone.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+inline constexpr std::string_view kProxyProgramName = "kestravon-proxy";
+// How long start-up waits for a server it started to serve.
+inline constexpr std::chrono::milliseconds kProxyStartWait{5000};
+
+enum class ProxyLaunchOutcome {
+  kServing,     // a server already served the name
+  kStarted,     // we started one and it serves now
+  kNotFound,    // no program to start
+  kNotStarted,  // the program did not start, ended, or never began to serve
+};
+
+struct ProxyLaunch {
+  ProxyLaunchOutcome outcome = ProxyLaunchOutcome::kNotFound;
+  int pid = -1;         // the server we started (kStarted)
+  std::string program;  // the program tried
+};
+
+// Where the program may be, beside the browser's own program in `program_dir`: the
+// same directory (installed), then the build tree's apps/kestravon-proxy/.
+std::vector<std::string> ProxyServer_Candidates(std::string_view program_dir);
+
+// Makes sure `service` is served, starting the first candidate that exists. The
+// failure message (the network stays off, local files still load) is reported
+// when no server serves the name afterwards.
+ProxyLaunch ProxyServer_Ensure(std::string_view service, const std::vector<std::string>& candidates,
+                               std::chrono::milliseconds wait = kProxyStartWait);
+
+// Stops a server that ProxyServer_Ensure started; nothing for any other outcome.
+void ProxyServer_Stop(ProxyLaunch& launch);
+
+}  // namespace kv

@@ -1,0 +1,87 @@
+// Starting the proxy server: a running server is used, a missing one is started
+// from the first program that exists and stopped again, and a program that cannot
+// serve gives the message.
+#include "protocols/proxy_launch.h"
+
+#include <gtest/gtest.h>
+
+#include "core/error.h"
+#include "core/preferences.h"
+#include "ipc/registry.h"
+#include "ipc/runtime_dir.h"
+#include "support/temp_dir.h"
+
+namespace kv {
+namespace {
+
+class ProxyLaunchTest : public ::testing::Test {
+ protected:
+  ProxyLaunchTest() : saved_(Prefs()) {
+    Prefs().use_japanese_dlgmsg = false;
+    Ipc_SetRuntimeDirectory(dir.path());
+    Error_SetReportHook([this](BrowserWindow*, int pair, std::string_view a, std::string_view b) {
+      reports.push_back(std::to_string(pair) + ": " + std::string(a) + std::string(b));
+    });
+  }
+  ~ProxyLaunchTest() override {
+    Error_SetReportHook({});
+    Ipc_SetRuntimeDirectory("");
+    Prefs() = saved_;
+  }
+  test::TempDir dir;
+  std::vector<std::string> reports;
+
+ private:
+  Preferences saved_;
+};
+
+TEST_F(ProxyLaunchTest, AMissingServerIsStartedAndStoppedARunningOneIsOnlyUsed) {
+  std::vector<std::string> candidates = {dir.path() + "/kestravon-proxy", KV_PROXY_PROGRAM};
+  ProxyLaunch started = ProxyServer_Ensure("LaunchTest", candidates);
+  ASSERT_EQ(started.outcome, ProxyLaunchOutcome::kStarted);
+  EXPECT_EQ(started.program, KV_PROXY_PROGRAM);
+  EXPECT_TRUE(Ipc_ServiceRegistered("launchtest"));
+
+  ProxyLaunch found = ProxyServer_Ensure("LaunchTest", candidates);
+  EXPECT_EQ(found.outcome, ProxyLaunchOutcome::kServing);
+  ProxyServer_Stop(found);
+  EXPECT_TRUE(Ipc_ServiceRegistered("LaunchTest")) << "a server we did not start stays";
+
+  ProxyServer_Stop(started);
+  EXPECT_FALSE(Ipc_ServiceRegistered("LaunchTest"));
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ProxyLaunchTest, WithoutAServerTheNetworkStaysOffWithAMessage) {
+  const std::string message =
+      "49: The proxy server could not be started, so documents on the network cannot be "
+      "loaded.  Local files can still be viewed.  Program: ";
+  struct Case {
+    const char* name;
+    std::vector<std::string> candidates;
+    ProxyLaunchOutcome outcome;
+    std::string program;
+  } cases[] = {
+      {"no program", {dir.path() + "/none"}, ProxyLaunchOutcome::kNotFound, "kestravon-proxy"},
+      {"a program that ends without serving",
+       {"/bin/true"},
+       ProxyLaunchOutcome::kNotStarted,
+       "/bin/true"},
+  };
+  for (const Case& c : cases) {
+    reports.clear();
+    ProxyLaunch launch = ProxyServer_Ensure("LaunchTest", c.candidates);
+    EXPECT_EQ(launch.outcome, c.outcome) << c.name;
+    EXPECT_EQ(reports, std::vector<std::string>{message + c.program}) << c.name;
+    EXPECT_FALSE(Ipc_ServiceRegistered("LaunchTest")) << c.name;
+  }
+}
+
+TEST(ProxyLaunchCandidatesTest, BesideTheProgramThenInTheBuildTree) {
+  EXPECT_EQ(ProxyServer_Candidates("/opt/k/bin"),
+            (std::vector<std::string>{"/opt/k/bin/kestravon-proxy",
+                                      "/opt/k/bin/../kestravon-proxy/kestravon-proxy"}));
+}
+
+}  // namespace
+}  // namespace kv
