@@ -43,6 +43,13 @@ ProxyState& P() {
   return state;
 }
 
+// A proxy server the program started for itself, kept apart from the sockets'
+// state: closing every socket does not forget it.
+std::string& OwnService() {
+  static std::string service;
+  return service;
+}
+
 int Fail(int wsa_error) {
   P().last_error = wsa_error;
   return -1;
@@ -139,7 +146,7 @@ Socket MakeSocket(int, int, int) {
   IpcClientHooks hooks;
   hooks.on_complete = OnComplete;
   hooks.on_disconnect = Proxy_OnDisconnect;
-  IpcConv conv = Ipc_Connect(Prefs().dde_proxy_server, kProxyTopic, hooks);
+  IpcConv conv = Ipc_Connect(ProxySockets_Service(), kProxyTopic, hooks);
   if (conv == 0) return Fail(WSAECONNREFUSED);
   Socket s = st.next;
   while (st.sockets.count(s)) {
@@ -348,6 +355,14 @@ const SocketTable kProxy = {
 
 const SocketTable& ProxySockets_Table() {
   return kProxy;
+}
+
+void ProxySockets_SetService(std::string service) {
+  OwnService() = std::move(service);
+}
+
+std::string ProxySockets_Service() {
+  return OwnService().empty() ? Prefs().dde_proxy_server : OwnService();
 }
 
 void ProxySockets_CloseAll() {

@@ -33,6 +33,10 @@ inline constexpr std::string_view kProxyTopic = "HTTP";
 inline constexpr std::string_view kProxyItem = "GET";
 
 const SocketTable& ProxySockets_Table();
+// The service new sockets talk to: the DDEProxyServer setting, unless a service of
+// this program's own is set (a proxy server it started for itself); empty clears it.
+void ProxySockets_SetService(std::string service);
+std::string ProxySockets_Service();
 // Ends every proxy conversation (unbinding, tests).
 void ProxySockets_CloseAll();
 int ProxySockets_OpenCount();

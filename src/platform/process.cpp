@@ -115,6 +115,10 @@ int Process_Wait(int pid) {
   return r == pid ? status : -1;
 }
 
+int Process_Id() {
+  return static_cast<int>(::getpid());
+}
+
 int Process_Stop(int pid) {
   if (pid <= 0 || ::kill(pid, SIGTERM) != 0) return -1;
   return Process_Wait(pid);

@@ -28,6 +28,9 @@ std::optional<int> Process_Poll(int pid);
 // Waits for the process to end and returns its wait status (-1 for an unknown pid).
 int Process_Wait(int pid);
 
+// This process's id.
+int Process_Id();
+
 // Asks the process to end (SIGTERM) and waits until it has; its wait status, or -1
 // for an unknown pid.
 int Process_Stop(int pid);

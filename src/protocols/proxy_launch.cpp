@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "ipc/registry.h"
 #include "ipc/runtime_dir.h"
+#include "net/proxy_sockets.h"
 #include "platform/process.h"
 #include "protocols/http_texts.h"
 
@@ -42,6 +43,7 @@ std::vector<std::string> ProxyServer_Candidates(std::string_view program_dir) {
 ProxyLaunch ProxyServer_Ensure(std::string_view service, const std::vector<std::string>& candidates,
                                std::chrono::milliseconds wait) {
   ProxyLaunch launch;
+  launch.service = service;
   if (Ipc_ServiceRegistered(service)) {
     launch.outcome = ProxyLaunchOutcome::kServing;
     return launch;
@@ -57,35 +59,32 @@ ProxyLaunch ProxyServer_Ensure(std::string_view service, const std::vector<std::
     return NotServed(launch);
   }
   launch.outcome = ProxyLaunchOutcome::kNotStarted;
+  launch.service = std::string(service) + "-" + std::to_string(platform::Process_Id());
   // The server must use the directory this program looks in, whatever told us
   // where that is.
   platform::ProcessStart started = platform::Process_Start(
-      {launch.program, "--service", std::string(service), "--runtime-dir", Ipc_RuntimeDirectory()});
+      {launch.program, "--service", launch.service, "--runtime-dir", Ipc_RuntimeDirectory()});
   if (started.pid < 0) return NotServed(launch);
 
   auto deadline = std::chrono::steady_clock::now() + wait;
-  for (;;) {
-    if (Ipc_ServiceRegistered(service)) {
-      launch.outcome = ProxyLaunchOutcome::kStarted;
-      launch.pid = started.pid;
-      return launch;
+  while (!Ipc_ServiceRegistered(launch.service)) {
+    if (platform::Process_Poll(started.pid)) return NotServed(launch);  // it ended
+    if (std::chrono::steady_clock::now() >= deadline) {
+      platform::Process_Stop(started.pid);
+      return NotServed(launch);
     }
-    if (platform::Process_Poll(started.pid)) {
-      // It ended at once: another browser may have started one at the same moment.
-      if (!Ipc_ServiceRegistered(service)) return NotServed(launch);
-      launch.outcome = ProxyLaunchOutcome::kServing;
-      return launch;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(kPollInterval);
   }
-  platform::Process_Stop(started.pid);
-  return NotServed(launch);
+  launch.outcome = ProxyLaunchOutcome::kStarted;
+  launch.pid = started.pid;
+  ProxySockets_SetService(launch.service);
+  return launch;
 }
 
 void ProxyServer_Stop(ProxyLaunch& launch) {
   if (launch.outcome != ProxyLaunchOutcome::kStarted || launch.pid <= 0) return;
   platform::Process_Stop(launch.pid);
+  ProxySockets_SetService("");
   launch.pid = -1;
   launch.outcome = ProxyLaunchOutcome::kNotStarted;
 }

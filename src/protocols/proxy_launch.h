@@ -1,10 +1,14 @@
 // Starting the proxy server. All network documents go through kestravon-proxy,
 // which the socket layer reaches as the IPC service named by the DDEProxyServer
-// setting. At start-up the browser uses a server that already serves that name;
-// otherwise it starts "kestravon-proxy --service NAME --runtime-dir DIR" itself,
-// from beside its own program (an installed layout) or from the build tree, and
-// waits briefly until the service is there. A server it started is stopped when
-// the browser ends; one it found is left alone.
+// setting. At start-up the browser uses a server that already serves that name
+// (one the user runs). Otherwise it starts one of its own, from beside its own
+// program (an installed layout) or from the build tree, under the name "NAME-PID"
+// (PID: the browser's process id), waits briefly until that service is there and
+// points its proxy sockets at it. It stops that server when it ends.
+//
+// A server of its own per browser, rather than one started under NAME and
+// shared: a browser that found another's server would lose it, in the middle of
+// its loads, when that other browser ended.
 #pragma once
 
 #include <chrono>
@@ -29,19 +33,22 @@ struct ProxyLaunch {
   ProxyLaunchOutcome outcome = ProxyLaunchOutcome::kNotFound;
   int pid = -1;         // the server we started (kStarted)
   std::string program;  // the program tried
+  std::string service;  // the service the proxy sockets use
 };
 
 // Where the program may be, beside the browser's own program in `program_dir`: the
 // same directory (installed), then the build tree's apps/kestravon-proxy/.
 std::vector<std::string> ProxyServer_Candidates(std::string_view program_dir);
 
-// Makes sure `service` is served, starting the first candidate that exists. The
-// failure message (the network stays off, local files still load) is reported
-// when no server serves the name afterwards.
+// Makes sure the proxy sockets reach a server: `service` when it is served, else a
+// server of our own started from the first candidate that exists. The failure
+// message (the network stays off, local files still load) is reported when there
+// is none.
 ProxyLaunch ProxyServer_Ensure(std::string_view service, const std::vector<std::string>& candidates,
                                std::chrono::milliseconds wait = kProxyStartWait);
 
-// Stops a server that ProxyServer_Ensure started; nothing for any other outcome.
+// Stops a server that ProxyServer_Ensure started and points the proxy sockets back
+// at the setting; nothing for any other outcome.
 void ProxyServer_Stop(ProxyLaunch& launch);
 
 }  // namespace kv

@@ -9,6 +9,8 @@
 #include "core/preferences.h"
 #include "ipc/registry.h"
 #include "ipc/runtime_dir.h"
+#include "net/proxy_sockets.h"
+#include "platform/process.h"
 #include "support/temp_dir.h"
 
 namespace kv {
@@ -35,20 +37,27 @@ class ProxyLaunchTest : public ::testing::Test {
   Preferences saved_;
 };
 
-TEST_F(ProxyLaunchTest, AMissingServerIsStartedAndStoppedARunningOneIsOnlyUsed) {
+TEST_F(ProxyLaunchTest, AMissingServerIsStartedForUsAloneAndStoppedARunningOneIsOnlyUsed) {
+  Prefs().dde_proxy_server = "LaunchTest";
   std::vector<std::string> candidates = {dir.path() + "/kestravon-proxy", KV_PROXY_PROGRAM};
   ProxyLaunch started = ProxyServer_Ensure("LaunchTest", candidates);
   ASSERT_EQ(started.outcome, ProxyLaunchOutcome::kStarted);
   EXPECT_EQ(started.program, KV_PROXY_PROGRAM);
-  EXPECT_TRUE(Ipc_ServiceRegistered("launchtest"));
+  const std::string own = "LaunchTest-" + std::to_string(platform::Process_Id());
+  EXPECT_EQ(started.service, own);
+  EXPECT_TRUE(Ipc_ServiceRegistered(own));
+  EXPECT_EQ(ProxySockets_Service(), own);
 
-  ProxyLaunch found = ProxyServer_Ensure("LaunchTest", candidates);
+  // A served name is only used, and stopping what was only used stops nothing.
+  ProxyLaunch found = ProxyServer_Ensure(own, candidates);
   EXPECT_EQ(found.outcome, ProxyLaunchOutcome::kServing);
+  EXPECT_EQ(found.service, own);
   ProxyServer_Stop(found);
-  EXPECT_TRUE(Ipc_ServiceRegistered("LaunchTest")) << "a server we did not start stays";
+  EXPECT_TRUE(Ipc_ServiceRegistered(own));
 
   ProxyServer_Stop(started);
-  EXPECT_FALSE(Ipc_ServiceRegistered("LaunchTest"));
+  EXPECT_FALSE(Ipc_ServiceRegistered(own));
+  EXPECT_EQ(ProxySockets_Service(), "LaunchTest") << "back to the setting";
   EXPECT_TRUE(reports.empty());
 }
 
@@ -73,7 +82,7 @@ TEST_F(ProxyLaunchTest, WithoutAServerTheNetworkStaysOffWithAMessage) {
     ProxyLaunch launch = ProxyServer_Ensure("LaunchTest", c.candidates);
     EXPECT_EQ(launch.outcome, c.outcome) << c.name;
     EXPECT_EQ(reports, std::vector<std::string>{message + c.program}) << c.name;
-    EXPECT_FALSE(Ipc_ServiceRegistered("LaunchTest")) << c.name;
+    EXPECT_EQ(ProxySockets_Service(), Prefs().dde_proxy_server) << c.name;
   }
 }
 
