@@ -54,12 +54,12 @@ enum class SuffixEdit { kAdd, kReplace };
 
 // What FileType_Define sets; a field left out keeps the record's value.
 struct FileTypeFields {
-  std::optional<std::string> description;  // empty keeps the record's (or the name)
-  std::optional<std::string> suffixes;
-  std::optional<std::string> encoding;
-  std::optional<std::string> viewer;  // empty clears it
-  ConverterFn presenter = nullptr;    // null keeps the record's
-  std::optional<std::string> sdi_viewer;
+  std::optional<std::string> description = std::nullopt;  // empty keeps the record's
+  std::optional<std::string> suffixes = std::nullopt;
+  std::optional<std::string> encoding = std::nullopt;
+  std::optional<std::string> viewer = std::nullopt;  // empty clears it
+  ConverterFn presenter = nullptr;                   // null keeps the record's
+  std::optional<std::string> sdi_viewer = std::nullopt;
   SuffixEdit suffix_edit = SuffixEdit::kAdd;
 };
 
