@@ -18,18 +18,6 @@ namespace kv {
 
 namespace {
 
-JapaneseCode CodeOf(FormKanjiCode code) {
-  switch (code) {
-    case FormKanjiCode::kJis:
-      return JapaneseCode::kJis;
-    case FormKanjiCode::kShiftJis:
-      return JapaneseCode::kShiftJis;
-    case FormKanjiCode::kEuc:
-      break;
-  }
-  return JapaneseCode::kEuc;
-}
-
 // One receive of the connection layer, for the readers of input chunks.
 bool PushReceive(int socket, std::span<char> buffer, int* result) {
   auto request = std::make_unique<ReceiveSomeRequest>();
@@ -54,8 +42,9 @@ void Browser_InstallEngine() {
   Preferences_SetFileTypeSections(
       {FileType_InitDefaults, FileType_Load, [] { FileType_Save(); }, FileType_FreeAll});
   Format_SetBuiltinConstructor(BuiltinConverter::kPresent, Present_Create);
+  // The code asked for is always the program's Form_Kanji_Code setting.
   HomePage_SetKanjiUrlEncoder(
-      [](std::string_view sjis, FormKanjiCode code) { return Jconv_Link(sjis, CodeOf(code)); });
+      [](std::string_view sjis, FormKanjiCode) { return Jconv_Link(sjis, Jconv_FormCode()); });
   Chunk_SetReceiveStep(PushReceive);
   Startup_SetInitStep(InitStep::kSocketLibrary, BindSockets);
   Startup_SetShutdownStep(ShutdownStep::kSocketLibrary, [] {

@@ -49,13 +49,19 @@ class FileLoadTest : public test::WindowTest {
 
   std::string Url(const std::string& name) { return Url_FromLocalFile(dir.path() + "/" + name); }
 
-  // Runs the protocol on the URL; its result.
-  int Load(const std::string& url_text) {
+  // Starts the protocol on the URL in a thread of the window.
+  void Start(const std::string& url_text, int flags = 0) {
     url = UrlRecord_New(url_text);
     request = LoadRequest_New();
     request->url = url.get();
-    int result = 12345;
+    request->flags = flags;
+    result = 12345;
     Async_CreateThread(File_Load, std::make_unique<LoadData>(request.get(), &result), window);
+    loop.dispatchPending();
+  }
+  // Runs it to its end; its result.
+  int Load(const std::string& url_text, int flags = 0) {
+    Start(url_text, flags);
     RunUntilIdle();
     return result;
   }
@@ -64,6 +70,7 @@ class FileLoadTest : public test::WindowTest {
   test::TempDir dir;
   std::unique_ptr<UrlRecord> url;
   std::unique_ptr<LoadRequest> request;
+  int result = 0;
 };
 
 TEST_F(FileLoadTest, AnEscapedNameIsReadAsTextTypedBySuffix) {
@@ -104,25 +111,14 @@ TEST_F(FileLoadTest, FilesByTheirNames) {
   }
   // Bytes asked for as they are: no line-end conversion.
   recording = test::Recording();
-  url = UrlRecord_New(Url("README"));
-  request = LoadRequest_New();
-  request->url = url.get();
-  request->flags = kLoadRawBytes;
-  int result = 0;
-  Async_CreateThread(File_Load, std::make_unique<LoadData>(request.get(), &result), window);
-  RunUntilIdle();
+  Load(Url("README"), kLoadRawBytes);
   EXPECT_EQ(recording.bytes, "a\nb");
 }
 
 TEST_F(FileLoadTest, ALargeFileArrivesOneBlockPerStepWithProgress) {
   test::WriteFile(dir.path() + "/big.gif", std::string(10000, 'g'));
   Status_Push(window, 3, "Accessing");
-  url = UrlRecord_New(Url("big.gif"));
-  request = LoadRequest_New();
-  request->url = url.get();
-  int result = 0;
-  Async_CreateThread(File_Load, std::make_unique<LoadData>(request.get(), &result), window);
-  loop.dispatchPending();
+  Start(Url("big.gif"));
   Async_Step();  // opens
   Async_Step();  // the first block
   EXPECT_EQ(recording.blocks, (std::vector<std::size_t>{4096}));
@@ -156,12 +152,7 @@ TEST_F(FileLoadTest, AnotherHostsFileGoesToFtpAndAnEscapedNulIsRefused) {
 
 TEST_F(FileLoadTest, AStoppedLoadAbortsItsStream) {
   test::WriteFile(dir.path() + "/big.gif", std::string(10000, 'g'));
-  url = UrlRecord_New(Url("big.gif"));
-  request = LoadRequest_New();
-  request->url = url.get();
-  int result = 0;
-  Async_CreateThread(File_Load, std::make_unique<LoadData>(request.get(), &result), window);
-  loop.dispatchPending();
+  Start(Url("big.gif"));
   Async_Step();
   Async_Step();
   Async_DestroyWindowThreads(window);
