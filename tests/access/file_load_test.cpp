@@ -25,12 +25,20 @@ namespace {
 
 test::Recording recording;
 FormatAtom presented = 0;
+StreamClass with_startup;  // a class whose start-up step answers `startup_answer`
+int startup_answer = 1;
+bool use_startup = false;
+
+int AnswerStartup(BrowserWindow*, int state, FrameDataPtr& data) {
+  if (state == STATE_INIT) *FrameData_As<StreamStartupData>(data).result = startup_answer;
+  return STATE_DONE;
+}
 
 StreamPtr Record(BrowserWindow*, LoadRequest*, ConverterParameter*, FormatAtom input, FormatAtom,
                  StreamPtr) {
   presented = input;
-  return std::make_unique<test::RecordingStream>(StreamClass_For(StreamKind::kPlainText),
-                                                 &recording);
+  return std::make_unique<test::RecordingStream>(
+      use_startup ? with_startup : StreamClass_For(StreamKind::kPlainText), &recording);
 }
 
 class FileLoadTest : public test::WindowTest {
@@ -38,6 +46,9 @@ class FileLoadTest : public test::WindowTest {
   FileLoadTest() {
     recording = test::Recording();
     presented = 0;
+    use_startup = false;
+    with_startup = StreamClass_For(StreamKind::kFileWriter);
+    with_startup.startup = AnswerStartup;
     Prefs().use_japanese_dlgmsg = false;
     FileType_InitDefaults();
     Format_SetBuiltinConstructor(BuiltinConverter::kPresent, Record);
@@ -148,6 +159,32 @@ TEST_F(FileLoadTest, AnotherHostsFileGoesToFtpAndAnEscapedNulIsRefused) {
   EXPECT_EQ(url->current, "ftp://Other/pub/x");
   EXPECT_EQ(Load(Url("a") + "%00.txt"), -1);
   EXPECT_EQ(recording.finished + recording.aborted, 0);
+}
+
+TEST_F(FileLoadTest, TheStartUpStepDecidesWhetherTheFileIsDelivered) {
+  test::WriteFile(dir.path() + "/data.bin", "bytes");
+  use_startup = true;
+  struct Case {
+    const char* name;
+    int answer;
+    int result;
+    const char* delivered;
+    int finished;
+    int aborted;
+  };
+  const Case cases[] = {
+      {"go on", 1, kLoadHandled, "bytes", 1, 0},
+      {"the user declined", 0, kLoadHandled, "", 1, 0},
+      {"it failed", -4, -4, "", 0, 1},
+  };
+  for (const Case& c : cases) {
+    recording = test::Recording();
+    startup_answer = c.answer;
+    EXPECT_EQ(Load(Url("data.bin")), c.result) << c.name;
+    EXPECT_EQ(recording.bytes, c.delivered) << c.name;
+    EXPECT_EQ(recording.finished, c.finished) << c.name;
+    EXPECT_EQ(recording.aborted, c.aborted) << c.name;
+  }
 }
 
 TEST_F(FileLoadTest, AStoppedLoadAbortsItsStream) {
