@@ -1,8 +1,8 @@
 // What the window record and the loading code ask of the subsystems that come
 // after them: inline images, the window and global histories, the image viewer
 // and sound player windows, the automation interface and the FTP client's kept
-// connection. Each subsystem's wiring installs one object that overrides what it
-// provides; the defaults do nothing.
+// connection. The program installs one object that passes each call on to the
+// subsystem that provides it; the defaults do nothing.
 #pragma once
 
 #include <optional>
