@@ -3,18 +3,33 @@
 // depend on where the input is cut into blocks, no attribute value may leak into
 // a later tag, and the converter's output must survive the output conversions,
 // the line-break rule and the trip to Unicode and back.
+//
+// The same bytes, and a document made of HTML pieces they choose, then go
+// through the HTML builder and the plain-text stream into documents: their dumps
+// must not depend on the blocks either, every string of an element must lie in
+// the pool, the chain must visit every element once, a copy must read the same,
+// and the text export of filled text must keep to its 72 columns.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "access/load_request.h"
+#include "access/url_record.h"
 #include "core/preferences.h"
+#include "document/document_dump.h"
+#include "document/export_check.h"
+#include "document/html_stream.h"
 #include "document/jconv.h"
 #include "document/jconv_output.h"
 #include "document/line_break.h"
+#include "document/paragraph_style.h"
+#include "document/plain_text.h"
 #include "document/recording_target.h"
 #include "document/sgml_lexer.h"
+#include "document/text_export.h"
+#include "document/window_documents.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -30,6 +45,164 @@ std::string Parse(std::string_view input, std::size_t cut) {
   kv::SGML_Finish(std::move(parser));
   if (target.leaks != 0) std::abort();
   return target.Events() + "\n" + target.source;
+}
+
+// Pieces of HTML that the bytes of the input choose one by one, so that even
+// random bytes make documents with structure.
+constexpr std::string_view kPieces[] = {
+    "<P>",
+    "<BR>",
+    "<HR>",
+    "<H1>",
+    "</H1>",
+    "<H3>",
+    "</H3>",
+    "<UL>",
+    "</UL>",
+    "<OL>",
+    "</OL>",
+    "<DIR>",
+    "</DIR>",
+    "<LI>",
+    "<DL>",
+    "</DL>",
+    "<DT>",
+    "<DD>",
+    "<BLOCKQUOTE>",
+    "</BLOCKQUOTE>",
+    "<ADDRESS>",
+    "</ADDRESS>",
+    "<PRE>",
+    "</PRE>",
+    "<XMP>",
+    "</XMP>",
+    "<LISTING>",
+    "</LISTING>",
+    "<B>",
+    "</B>",
+    "<I>",
+    "</I>",
+    "<CODE>",
+    "</CODE>",
+    "<KBD>",
+    "</KBD>",
+    "<A HREF=x.html>",
+    "<A NAME=n>",
+    "<A HREF=#n>",
+    "</A>",
+    "<IMG SRC=i.gif>",
+    "<IMG SRC=j.gif ALT=alt ISMAP>",
+    "<IMG SRC=m.gif USEMAP=#m>",
+    "<IMG ALT=none>",
+    "<MAP NAME=m>",
+    "<AREA COORDS=1,2,3,4>",
+    "</MAP>",
+    "<TITLE>",
+    "</TITLE>",
+    "<ISINDEX>",
+    "<FORM>",
+    "</FORM>",
+    "<INPUT NAME=i>",
+    "<SELECT NAME=s>",
+    "<OPTION>",
+    "</SELECT>",
+    "<TEXTAREA>",
+    "</TEXTAREA>",
+    "<COMMENT>",
+    "</COMMENT>",
+    "<BASE HREF=http://b.example/>",
+    "&amp;",
+    "&lt;",
+    "&eacute;",
+    "&nbsp;",
+    "&#65;",
+    "word",
+    " ",
+    "  ",
+    "\n",
+    "\r\n",
+    "\t",
+    "\x93\xFA\x96{",
+    "\x81"
+    "B",
+    "\x88",
+    "\xEA\xA4",
+    "\xC6\xFC",
+    "\x1B$B0!\x1B(B",
+    "wordwordwordwordwordwordwordwordwordwordwordwordwordwordwordwordwordwordwordword",
+};
+
+// At most this many pieces: enough for any structure, cheap enough to build.
+constexpr std::size_t kMaxPieces = 512;
+
+std::string Pieces(std::string_view input) {
+  std::string html;
+  for (unsigned char c : input.substr(0, kMaxPieces))
+    html += kPieces[c % std::size(kPieces)];
+  return html;
+}
+
+// Aborts unless every element's strings lie in the pool and the chain from the
+// first element visits each element once and ends.
+void CheckDocument(const kv::Document& d) {
+  auto inside = [&](std::int32_t offset, std::int32_t length) {
+    return offset < 0 ||
+           (length >= 0 &&
+            static_cast<std::size_t>(offset) + static_cast<std::size_t>(length) <= d.pool.size());
+  };
+  for (const kv::Element& e : d.elements) {
+    if (!inside(e.text_offset, e.text_length) || !inside(e.link_offset, e.link_length) ||
+        !inside(e.name_offset, e.name_length))
+      std::abort();
+  }
+  std::size_t visited = 0;
+  for (std::int32_t i = d.elements.empty() ? -1 : 0; i >= 0;
+       i = d.elements[static_cast<std::size_t>(i)].next) {
+    if (++visited > d.elements.size()) std::abort();
+  }
+  if (visited != d.elements.size()) std::abort();
+}
+
+// The document `input` becomes through the HTML builder (or the plain-text
+// stream), fed in two blocks cut at `cut`, after checking it and its export.
+std::string Build(std::string_view input, std::size_t cut, bool plain) {
+  kv::WindowDocuments view;
+  auto url = kv::UrlRecord_New("http://example.org/dir/page.html#n");
+  auto request = kv::LoadRequest_New();
+  request->url = url.get();
+  kv::StreamPtr stream =
+      plain ? kv::PlainText_Create(view, *request) : kv::Html_NewPresentation(view, *request);
+  if (!stream) std::abort();
+  stream->PutBlock(input.substr(0, cut));
+  stream->PutBlock(input.substr(cut));
+  kv::Stream_Finish(std::move(stream));
+  const kv::Document* d = view.current;
+  if (!d || !d->complete) std::abort();
+  CheckDocument(*d);
+  const std::string dump = kv::Document_Dump(*d);
+  const std::unique_ptr<kv::Document> copy = kv::Document_Copy(*d);
+  if (!copy || kv::Document_Dump(*copy) != dump) std::abort();
+
+  const std::optional<std::string> text = kv::Text_ExportDocument(nullptr, *d);
+  if (!text) std::abort();
+  bool filled = true;
+  for (const kv::Element& e : d->elements)
+    filled = filled && (e.type != kv::EL_TEXT || kv::Style_Fills(e.style));
+  if (filled && !kv::test::LongLine(*text).empty()) std::abort();
+  if (!d->elements.empty()) {
+    std::unique_ptr<kv::Document> selected = kv::Document_Copy(*d);
+    selected->selection_start = {0, static_cast<std::int32_t>(input.size() % 7)};
+    selected->selection_end = {static_cast<std::int32_t>(d->elements.size() / 2),
+                               static_cast<std::int32_t>(cut % 11)};
+    kv::Text_ExportSelection(nullptr, *selected);
+  }
+  return dump + "title " + d->title.value_or("-");
+}
+
+void CheckDocuments(std::string_view input, std::size_t cut) {
+  for (bool plain : {false, true}) {
+    if (Build(input, input.size(), plain) != Build(input, cut, plain)) std::abort();
+  }
 }
 
 }  // namespace
@@ -49,6 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string whole = Parse(input, input.size());
   const std::size_t cut = input.empty() ? 0 : flags % (input.size() + 1);
   if (Parse(input, cut) != whole) std::abort();
+  CheckDocuments(input, cut);
+  const std::string pieces = Pieces(input);
+  CheckDocuments(pieces, pieces.empty() ? 0 : flags % (pieces.size() + 1));
 
   kv::JconvState state;
   kv::Jconv_Init(state);

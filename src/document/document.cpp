@@ -1,0 +1,194 @@
+// The document record: creation, attaching and detaching, the copy for printing,
+// and the pool and element appends; see document.h.
+#include "document/document.h"
+
+#include <algorithm>
+#include <new>
+
+#include "access/load_request.h"
+#include "access/url.h"
+#include "access/url_record.h"
+#include "core/preferences.h"
+#include "document/form_hooks.h"
+#include "document/history_hooks.h"
+#include "document/image_hooks.h"
+#include "document/layout_hooks.h"
+#include "document/view_hooks.h"
+#include "document/window_documents.h"
+
+namespace kv {
+
+bool Element_IsFormControl(ElementType type) {
+  return (type >= EL_TEXT_FIELD && type <= EL_TEXT_AREA) || type == EL_MULTI_LIST ||
+         type == EL_HIDDEN || type == EL_IMAGE_SUBMIT;
+}
+
+Document::Document() = default;
+Document::~Document() = default;
+
+Document* Document_Create(WindowDocuments& view, const LoadRequest& request, bool with_source) {
+  std::unique_ptr<Document> made;
+  try {
+    made = std::make_unique<Document>();
+    made->pool.reserve(kInitialPool);
+    made->elements.reserve(kInitialElements);
+    if (with_source) made->source.emplace();
+    if (request.url) made->url = Url_WithoutAnchor(request.url->current);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  made->style_sheet = Layout_Hooks().FindStyleSheet(Prefs().default_style_sheet);
+  const std::string url = made->url;
+  Document* document = DocCache_Insert(view, url, std::move(made));
+  if (!document) return nullptr;
+  Document_Attach(*document, view);
+  if (request.flags & kLoadRecordHistory) {
+    HistoryHooks& history = History_Hooks();
+    history.RecordInWindow(view.window, url);
+    history.RecordVisit(url, std::nullopt, history.Now());
+  }
+  return document;
+}
+
+void Document_Free(WindowDocuments& view, Document* document) {
+  if (!document) return;
+  if (view.current == document) view.current = nullptr;
+  auto& entries = view.cache.entries;
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const DocumentCache::Entry& e) {
+    return e.document.get() == document;
+  });
+  // Destroying the record drops its references on image, map and control records.
+  if (it != entries.end()) entries.erase(it);
+}
+
+void Document_Attach(Document& document, WindowDocuments& view) {
+  if (view.current != &document) {
+    if (view.current) Document_Detach(*view.current, view);
+    ++document.windows_showing;
+    view.current = &document;
+    View_Hooks().SetScroll(view.window, {document.saved_scroll_x, document.saved_scroll_y});
+  }
+  View_Hooks().RefreshTitle(view.window, document);
+  Form_Hooks().ShowControls(document, true);
+}
+
+void Document_Detach(Document& document, WindowDocuments& view) {
+  if (view.current != &document) return;
+  Form_Hooks().ShowControls(document, false);
+  const ScrollPosition position = View_Hooks().Scroll(view.window);
+  document.saved_scroll_x = position.x;
+  document.saved_scroll_y = position.y;
+  if (document.windows_showing > 0) --document.windows_showing;
+  view.current = nullptr;
+  if (!document.complete) Document_Free(view, &document);
+}
+
+std::unique_ptr<Document> Document_Copy(const Document& document) {
+  try {
+    auto copy = std::make_unique<Document>();
+    copy->url = document.url;
+    copy->title = document.title;
+    copy->pool = document.pool;
+    const std::size_t count = document.elements.size();
+    copy->elements.reserve(count + count / 4);
+    copy->elements.assign(document.elements.begin(), document.elements.end());
+    copy->last_element = document.last_element;
+    copy->style_sheet = document.style_sheet;
+    copy->complete = document.complete;
+    copy->pool_limit = document.pool_limit;
+    copy->element_limit = document.element_limit;
+    return copy;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+bool Document_AppendText(Document& document, std::string_view bytes) {
+  std::string& pool = document.pool;
+  const std::size_t used = pool.size();
+  if (used > document.pool_limit || bytes.size() > document.pool_limit - used) return false;
+  const std::size_t needed = used + bytes.size();
+  if (needed > pool.capacity()) {
+    const std::size_t doubled =
+        std::min(std::max(pool.capacity() * 2, needed), document.pool_limit);
+    try {
+      pool.reserve(doubled);
+    } catch (const std::bad_alloc&) {
+      try {
+        pool.reserve(needed);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+    }
+  }
+  pool.append(bytes);  // within the capacity: cannot fail
+  return true;
+}
+
+int Document_AppendElement(Document& document, ElementType type) {
+  std::vector<Element>& elements = document.elements;
+  const std::size_t count = elements.size();
+  if (count >= document.element_limit) return -1;
+  if (count == elements.capacity()) {
+    const std::size_t doubled =
+        std::min(std::max(count * 2, kInitialElements), document.element_limit);
+    try {
+      elements.reserve(doubled);
+    } catch (const std::bad_alloc&) {
+      try {
+        elements.reserve(std::min(count + 20, document.element_limit));
+      } catch (const std::bad_alloc&) {
+        return -1;
+      }
+    }
+  }
+  const auto index = static_cast<std::int32_t>(count);
+  elements.emplace_back();  // within the capacity: cannot fail
+  elements.back().type = type;
+  if (document.last_element >= 0)
+    elements[static_cast<std::size_t>(document.last_element)].next = index;
+  document.last_element = index;
+  return index;
+}
+
+namespace {
+
+std::string_view PoolSlice(const Document& document, std::int32_t offset, std::int32_t length) {
+  if (offset < 0 || length <= 0) return {};
+  const std::string_view pool = document.pool;
+  if (static_cast<std::size_t>(offset) >= pool.size()) return {};
+  return pool.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+std::string_view Document_Text(const Document& document, const Element& element) {
+  return PoolSlice(document, element.text_offset, element.text_length);
+}
+
+std::string_view Document_Link(const Document& document, const Element& element) {
+  return PoolSlice(document, element.link_offset, element.link_length);
+}
+
+std::string_view Document_Name(const Document& document, const Element& element) {
+  return PoolSlice(document, element.name_offset, element.name_length);
+}
+
+int Document_FindName(const Document& document, std::string_view name) {
+  const auto& elements = document.elements;
+  // The chain visits each element once; the step count guards against a bad link.
+  std::size_t steps = 0;
+  for (std::int32_t i = elements.empty() ? -1 : 0; i >= 0 && steps < elements.size();
+       i = elements[static_cast<std::size_t>(i)].next, ++steps) {
+    const Element& e = elements[static_cast<std::size_t>(i)];
+    if ((e.link_flags & LINK_HAS_NAME) && Document_Name(document, e) == name) return i;
+  }
+  return -1;
+}
+
+bool Document_ImagesPending(const Document& document) {
+  return std::any_of(document.elements.begin(), document.elements.end(),
+                     [](const Element& e) { return e.image && e.image->Missing(); });
+}
+
+}  // namespace kv

@@ -1,0 +1,135 @@
+// The document model: a formatted document is one Document record holding a text
+// pool (every string of the document: text runs, link targets, names, form
+// values) and one flat array of fixed-size Elements linked in document order by
+// index. There is no tree: lists, indentation, paragraphs and forms are marker
+// elements in the sequence. The builders (HTML, plain text, forms) append;
+// layout gives elements their rectangles and may split text elements (the second
+// half goes to the end of the array and is linked after the first); drawing, the
+// view and the text export walk the chain.
+//
+// Offsets into the pool and indices into the array stay valid as both grow; the
+// pool only grows. Allocation failures are absorbed: an element or a string that
+// cannot be added is not added, and nothing points past the pool.
+//
+// Offered here: Document_Create/Free/Attach/Detach (with the window's documents
+// of document/window_documents.h), Document_Copy for printing, the pool and array
+// appends, the pool views of an element's strings, Document_FindName,
+// Document_ImagesPending, and the visited-link test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/element.h"
+#include "document/layout_state.h"
+
+namespace kv {
+
+struct BrowserWindow;
+struct LoadRequest;
+struct StyleSheet;  // layout/
+struct WindowDocuments;
+
+inline constexpr std::size_t kInitialPool = 8192;
+inline constexpr std::size_t kInitialElements = 1024;
+// Offsets are 32-bit; the pool never holds more than this.
+inline constexpr std::size_t kMaxPool = 0x7FFFFFFF;
+// Far beyond any real page; it bounds what a hostile one can make us allocate.
+inline constexpr std::size_t kMaxElements = std::size_t{1} << 22;
+
+struct Rect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A place in the document: an element and a byte offset in its text.
+struct TextPosition {
+  std::int32_t element = -1;
+  std::int32_t offset = -1;
+};
+
+class Document {
+ public:
+  Document();
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  std::string url;  // absolute, without its "#fragment"
+  std::optional<std::string> title;
+  std::string pool;  // size() is the pool length, capacity() its capacity
+  std::int32_t scroll_limit_x = 0;
+  std::int32_t scroll_limit_y = 0;
+  std::int32_t scroll_unit_y = 1;  // pixels per scroll-bar unit
+  std::int32_t width = 0;          // after layout
+  std::int32_t height = 0;
+  std::vector<Element> elements;   // size() is the element count
+  std::int32_t last_element = -1;  // most recently appended
+  std::vector<LineRecord> lines;
+  std::int32_t last_complete_line = -1;
+  std::unique_ptr<LayoutState> layout;
+  TextPosition selection_start;
+  TextPosition selection_end;
+  bool selection_forward = true;
+  std::int32_t next_control_id = 0x2000;
+  std::int32_t windows_showing = 0;
+  std::optional<std::string> source;  // the HTML as received, for View Source
+  bool images_pending = false;
+  std::int32_t top_element = 0;  // shown at the top when the document is shown again
+  Rect laid_out_client;
+  std::int32_t hovered_link = -1;
+  std::int32_t saved_scroll_x = 0;
+  std::int32_t saved_scroll_y = 0;
+  const StyleSheet* style_sheet = nullptr;
+  bool complete = false;  // the builder has finished
+
+  // How far the pool and the array may grow; tests lower them to try failures.
+  std::size_t pool_limit = kMaxPool;
+  std::size_t element_limit = kMaxElements;
+};
+
+// A new document for the load `request`, shown in `view` (stored in its cache
+// under its URL, attached in place of the document it showed, and recorded in the
+// window history and the global history when the request asks for it). With
+// `with_source` it keeps the HTML source. Null when memory runs out.
+Document* Document_Create(WindowDocuments& view, const LoadRequest& request, bool with_source);
+// Frees a document of `view`'s cache; image and map references are dropped.
+void Document_Free(WindowDocuments& view, Document* document);
+// Shows the document in `view`, hiding the one shown before.
+void Document_Attach(Document& document, WindowDocuments& view);
+// Hides it; an incomplete document is freed, since it can never be shown again.
+void Document_Detach(Document& document, WindowDocuments& view);
+
+// A copy for printing, which runs while messages are handled: it has its own
+// strings and elements (sharing the image, map and control records), so it stays
+// valid however the original grows or whether it is freed. No lines, no
+// selection. Null when memory runs out.
+std::unique_ptr<Document> Document_Copy(const Document& document);
+
+// Appends to the pool; false (and nothing appended) when it cannot grow.
+bool Document_AppendText(Document& document, std::string_view bytes);
+// Appends a zeroed element of `type` at the end of the chain; its index, or -1
+// when the array cannot grow.
+int Document_AppendElement(Document& document, ElementType type);
+
+// The element's strings in the pool (empty when absent).
+std::string_view Document_Text(const Document& document, const Element& element);
+std::string_view Document_Link(const Document& document, const Element& element);
+std::string_view Document_Name(const Document& document, const Element& element);
+
+// The first element in chain order whose name is exactly `name`; -1 when none.
+int Document_FindName(const Document& document, std::string_view name);
+// True when some image of the document has not arrived.
+bool Document_ImagesPending(const Document& document);
+
+// Whether the link of `element` counts as visited (Anchor_Visitation_Horizon,
+// the global history); maps are never marked.
+bool Document_IsVisited(const Document& document, const Element& element);
+// Marks every link that has become visited since it was made.
+void Document_MarkVisited(Document& document);
+
+}  // namespace kv

@@ -1,0 +1,110 @@
+// The "PlainText" stream; see plain_text.h.
+#include "document/plain_text.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+#include "access/load_request.h"
+#include "access/stream_classes.h"
+#include "core/status.h"
+#include "document/doc_builder.h"
+#include "document/jconv.h"
+#include "document/paragraph_style.h"
+#include "document/window_documents.h"
+
+namespace kv {
+
+namespace {
+
+class PlainTextStream final : public Stream {
+ public:
+  PlainTextStream(std::unique_ptr<DocBuilder> builder, std::int64_t expected)
+      : Stream(StreamClass_For(StreamKind::kPlainText)),
+        builder_(std::move(builder)),
+        expected_(expected) {
+    Jconv_Init(jconv_);
+  }
+
+  int PutChar(char byte) override {
+    JconvBytes out;
+    const int n = Jconv_Byte(out, byte, jconv_);
+    for (int i = 0; i < n; ++i)
+      Builder_AddChar(*builder_, out[static_cast<std::size_t>(i)]);
+    Count(n);
+    return 1;
+  }
+
+  int PutString(std::string_view text) override {
+    std::string converted;
+    if (!Convert(text, converted)) return 1;
+    Builder_AddString(*builder_, converted);
+    Count(converted.size());
+    return 1;
+  }
+
+  int PutBlock(std::span<const char> bytes) override {
+    std::string converted;
+    if (Convert(std::string_view(bytes.data(), bytes.size()), converted)) {
+      for (char c : converted)
+        Builder_AddChar(*builder_, c);
+      Count(converted.size());
+    }
+    Builder_BlockDone(*builder_);
+    return 1;
+  }
+
+ protected:
+  void Finish() override {
+    // What the converter still holds at the end is text too.
+    for (char c : Jconv_Flush(jconv_))
+      Builder_AddChar(*builder_, c);
+    Builder_Finish(*builder_);
+  }
+  void Abort(int) override { Builder_Abort(*builder_); }
+
+ private:
+  // A block that memory cannot hold converted is dropped.
+  bool Convert(std::string_view in, std::string& out) {
+    try {
+      Jconv_Buffer(out, in, jconv_);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  void Count(std::size_t bytes) {
+    count_ += static_cast<std::int64_t>(bytes);
+    if (expected_ > 0)
+      Status_Advance(builder_->window, static_cast<int>(std::min<std::int64_t>(count_, INT_MAX)));
+  }
+
+  std::unique_ptr<DocBuilder> builder_;
+  std::int64_t expected_;
+  std::int64_t count_ = 0;
+  JconvState jconv_;
+};
+
+}  // namespace
+
+StreamPtr PlainText_Create(WindowDocuments& view, const LoadRequest& request) {
+  std::unique_ptr<DocBuilder> builder = Builder_Create(view, request, false);
+  if (!builder) return nullptr;
+  Document* document = builder->document;
+  Builder_SetStyle(*builder, STYLE_PRE);
+  const std::int64_t expected = std::max(request.content_length, 0);
+  StreamPtr stream;
+  try {
+    stream = std::make_unique<PlainTextStream>(std::move(builder), expected);
+  } catch (const std::bad_alloc&) {
+    Document_Detach(*document, view);  // incomplete: freed
+    return nullptr;
+  }
+  if (expected > 0)
+    Status_SetRange(view.window, 0, 100,
+                    static_cast<int>(std::min<std::int64_t>(expected, INT_MAX)));
+  return stream;
+}
+
+}  // namespace kv

@@ -1,0 +1,133 @@
+// The plain-text writer and its wrapping; see text_writer.h.
+#include "document/text_writer.h"
+
+#include <algorithm>
+
+#include "document/document.h"
+#include "document/jconv.h"
+#include "document/line_break.h"
+#include "document/paragraph_style.h"
+#include "document/sjis.h"
+
+namespace kv {
+
+namespace {
+
+// Whether the character that begins `rest` may not begin a line.
+bool MayNotBeginLine(std::string_view rest) {
+  if (rest.empty()) return false;
+  if (Jconv_Mode() != 0 && rest.size() >= 2 && Sjis_IsLeadByte(rest[0]))
+    return Jconv_NoLineStart(rest.substr(0, 2));
+  return Jconv_NoLineStartHalf(static_cast<unsigned char>(rest[0]));
+}
+
+// The last place in `text` after which a line may end so that the bytes before it
+// fit in `room` columns, a space that ends the line taking one column more; -1
+// when there is none. A break never puts a character that may not begin a line
+// at the start of the next one.
+long LastBreak(std::string_view text, std::size_t room) {
+  // The rule judges each byte by the character to its right, so the stretch
+  // takes in the whole character after the last place looked at.
+  const std::string_view stretch = text.substr(0, room + 3);
+  const std::vector<bool> allowed = Jconv_BreakAfter(stretch);
+  const std::size_t last = std::min(room, text.size() - 1);
+  for (std::size_t p = last + 1; p-- > 0;) {
+    const bool space = text[p] == ' ';
+    const bool fits = space || p < room;
+    if (!fits || !(space || allowed[p])) continue;
+    if (MayNotBeginLine(text.substr(p + 1))) continue;
+    return static_cast<long>(p);
+  }
+  return -1;
+}
+
+// Where to cut a word that fills a whole line: at most `room` bytes, never inside
+// a double-byte character, and where possible not before a character that may
+// not begin a line.
+std::size_t HardCut(std::string_view text, std::size_t room) {
+  const bool pairs = Jconv_Mode() != 0;
+  auto boundary = [&](std::size_t n) { return !pairs || !Jconv_IsLeadBefore(text, n); };
+  std::size_t first_fit = 0;
+  for (std::size_t n = std::min(room, text.size()); n > 0; --n) {
+    if (!boundary(n)) continue;
+    if (first_fit == 0) first_fit = n;
+    if (!MayNotBeginLine(text.substr(n))) return n;
+  }
+  return first_fit > 0 ? first_fit : std::min<std::size_t>(1, text.size());
+}
+
+}  // namespace
+
+void TextWriter::LineEnd() {
+  out += "\r\n";
+  ++lines;
+  column = 0;
+}
+
+void TextWriter::Wrap() {
+  LineEnd();
+  wrapped.push_back(out.size());
+}
+
+void TextWriter::WriteVerbatim(std::string_view text) {
+  out += text;
+}
+
+void TextWriter::WriteWrapped(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t room =
+        column < kTextColumns ? static_cast<std::size_t>(kTextColumns - column) : 0;
+    if (text.size() <= room) {
+      out += text;
+      column += static_cast<int>(text.size());
+      return;
+    }
+    if (room > 0) {
+      if (const long p = LastBreak(text, room); p >= 0) {
+        const auto n = static_cast<std::size_t>(p) + 1;
+        out += text.substr(0, n);
+        text.remove_prefix(n);
+        Wrap();
+        continue;
+      }
+    }
+    if (column == 0) {
+      const std::size_t n = HardCut(text, room);
+      out += text.substr(0, n);
+      text.remove_prefix(n);
+      Wrap();
+      continue;
+    }
+    Wrap();  // the word goes on the next line
+  }
+}
+
+void TextWriter::WriteElement(const Document& document, const Element& element) {
+  switch (element.type) {
+    case EL_TEXT:
+      if (Style_Fills(element.style))
+        WriteWrapped(Document_Text(document, element));
+      else
+        WriteVerbatim(Document_Text(document, element));
+      break;
+    case EL_VSPACE:
+      for (int i = 0; i < element.space; ++i)
+        LineEnd();
+      break;
+    case EL_RULE:
+      LineEnd();
+      out.append(kTextColumns, '-');
+      LineEnd();
+      break;
+    case EL_BREAK:
+      if (column != 0 || !Style_Fills(element.style)) LineEnd();
+      break;
+    case EL_TAB:
+      out.push_back('\t');
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace kv
