@@ -62,6 +62,8 @@ bool HasThreads(BrowserWindow* window) {
 class DumpShell final : public StartupShell {
  public:
   explicit DumpShell(platform::PollEventLoop& loop) : loop_(loop) {}
+  // Whether start-up came as far as the main loop.
+  bool ran() const { return ran_; }
 
   ScreenSize Screen() override { return {}; }
   void ShowSplash() override {}
@@ -112,11 +114,6 @@ class DumpShell final : public StartupShell {
 
   platform::PollEventLoop& loop_;
   BrowserWindow* window_ = nullptr;
-
- public:
-  bool ran() const { return ran_; }
-
- private:
   bool ran_ = false;
 };
 
