@@ -4,6 +4,8 @@
 //
 // SIGTERM, SIGINT and SIGHUP end the program as closing its last frame does, so the
 // settings are written back when the session ends or the program is stopped.
+//
+// "--dump" is decided before Qt starts: the dump mode runs without any display.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "core/startup.h"
+#include "dump_mode.h"
+#include "engine_setup.h"
 #include "platform/qt/qt_event_loop.h"
 #include "shell/errors_dialog.h"
 #include "shell/startup_shell.h"
@@ -45,6 +49,11 @@ void WatchEndSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kv::Browser_InstallEngine();
+  {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (kv::Dump_Requested(arguments)) return kv::Dump_Main(arguments);
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestravon"));
 

@@ -1,9 +1,13 @@
 // LoadRequest: what one load of a URL works on, shared by the loader, the protocol
-// clients and the stream stack. This holds the fields the access layer reads and
-// writes; the window record's loading code adds its own.
+// clients and the stream stack. A window keeps three and reuses them for every
+// load (presentation, form post, inline images); downloads and the readers of
+// navigation and map files make their own.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "access/converter.h"
 #include "access/format.h"
@@ -23,8 +27,20 @@ enum LoadFlags : int {
 // What a load routine leaves for its caller besides failures (0 or less).
 inline constexpr int kLoadHandled = 29999;  // loaded and handled, or a message already shown
 inline constexpr int kLoadMoved = 29998;    // the URL record's current address was changed
+inline constexpr int kLoadNoData = -9999;   // nothing came, and nothing needs saying
+inline constexpr int kLoadNetworkFailure = -1;
+inline constexpr int kLoadBadRequest = -2;
 inline constexpr int kLoadRefusedInline = -10;
+inline constexpr int kLoadNotFound = -403;  // a local file that is missing or unreadable
 inline constexpr int kLoadNoStream = -501;  // no converter for the type
+
+// Methods and their names ("GET", "POST", anything else "INVALID-METHOD").
+inline constexpr int kMethodGet = 1;
+inline constexpr int kMethodPost = 2;
+std::string_view LoadRequest_MethodName(int method);
+
+// The type of what the form post request sends.
+inline constexpr std::string_view kFormPostType = "application/x-www-form-urlencoded";
 
 struct LoadRequest {
   int method = 0;  // 0 or 1 GET, 2 POST
@@ -33,14 +49,32 @@ struct LoadRequest {
   StreamPtr sink;  // receives the data when no conversion is needed
   FormatAtom wanted_output = 0;
   UrlRecord* url = nullptr;  // not owned
-  int flags = 0;             // LoadFlags
-  int content_length = 0;    // 0 when unknown
+  // The document the load was started from; sent as the Referer.
+  std::optional<std::string> referer;
+  int flags = 0;           // LoadFlags
+  int content_length = 0;  // of the data received; 0 when unknown
+  // The type of the data received, set by the protocol client.
   FormatAtom content_type = 0;
   int content_type_parameter = 0;
   FormatAtom transfer_encoding = 0;  // "7bit", "8bit", "binary", or 0
+  // What a POST sends: the data and its type, kept apart from the type received.
+  std::optional<std::string> post_data;
+  FormatAtom post_type = 0;
+  bool reload = false;  // take the document from no cache
+  // Where the file writer saves when an automation client asked for a file.
+  bool save = false;
+  std::string save_path;
+  // The local file that holds the data (a "file:" URL or the disk cache), so that a
+  // viewer can use it directly.
+  std::optional<std::string> local_file;
+  bool no_cache = false;  // the HTTP client's own: send "Pragma: no-cache"
 };
 
 // A request with the built-in converters that wants "www/present".
 std::unique_ptr<LoadRequest> LoadRequest_New();
+
+// Clears what each load of a reused request starts without: the received type,
+// length and encoding, the transfer position, the flags, the sink and the local file.
+void LoadRequest_ResetForLoad(LoadRequest& request);
 
 }  // namespace kv

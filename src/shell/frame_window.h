@@ -1,14 +1,58 @@
 // The frame of one browser window: menu bar, toolbar strip, document view and
-// status bar around the document. For now an empty frame with its title.
+// status bar around the document. It is the WindowFrame of its window record: the
+// engine sets its caption, draws its status bar and asks it to show documents.
+//
+// Until layout and drawing exist, the document view is a temporary read-only text
+// view that shows the document's plain-text export, and the status bar is a text
+// label and a gauge.
 #pragma once
 
 #include <QMainWindow>
 
+#include "access/window_frame.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+
+namespace kv {
+struct BrowserWindow;
+}
+
 namespace kv::shell {
 
-class FrameWindow final : public QMainWindow {
+class FrameWindow final : public QMainWindow, public WindowFrame {
  public:
-  FrameWindow();
+  // Shows `window` (may be null: an empty frame), and connects itself to it.
+  explicit FrameWindow(BrowserWindow* window = nullptr);
+  ~FrameWindow() override;
+
+  BrowserWindow* window() const { return window_; }
+  // What the temporary document view shows (for tests).
+  QString documentText() const;
+  QString statusText() const;
+  int gaugePercent() const;
+
+  // WindowFrame.
+  void SetTitle(std::string_view title) override;
+  void LayOut(Document& document) override;
+  void LayOutIfNeeded(Document& document) override;
+  void RedrawView() override;
+  void DrawStatusText() override;
+  void DrawGauge(int percent) override;
+  void WindowDestroyed() override;
+
+ protected:
+  // Closing a frame ends its window: its loads stop and its record goes.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ShowDocument(Document* document);
+
+  BrowserWindow* window_;
+  QPlainTextEdit* view_;  // temporary: the plain-text export
+  QLabel* status_text_;
+  QProgressBar* gauge_;
 };
 
 // The caption of a frame that has no document yet.

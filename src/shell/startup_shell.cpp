@@ -4,6 +4,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "access/browser_window.h"
+#include "access/window_load.h"
+#include "core/error.h"
+#include "core/help.h"
 #include "core/main_loop.h"
 #include "core/preferences.h"
 #include "core/preferences_file.h"
@@ -11,8 +15,44 @@
 
 namespace kv::shell {
 
+namespace {
+
+// A window record and its frame; the frame is shown before the load starts, so
+// that what the load reports lands in its own Errors log.
+std::unique_ptr<FrameWindow> NewFrame(const std::string& url, bool first) {
+  BrowserWindow* window = Window_Create();
+  if (!window) return nullptr;
+  auto frame = std::make_unique<FrameWindow>(window);
+  const Preferences& prefs = Prefs();
+  frame->resize(prefs.window_width, prefs.window_height);
+  // Only the first frame of a run takes the stored position.
+  if (first && prefs.window_x >= 0) frame->move(prefs.window_x, prefs.window_y);
+  if (first && prefs.maximized) {
+    frame->showMaximized();
+  } else {
+    frame->show();
+  }
+  Error_ShowPending(window);
+  LoadUrlOptions options;
+  options.record = true;
+  Window_LoadUrl(window, url, std::move(options));
+  return frame;
+}
+
+}  // namespace
+
 QtStartupShell::QtStartupShell() = default;
-QtStartupShell::~QtStartupShell() = default;
+
+QtStartupShell::~QtStartupShell() {
+  Help_SetWindowOpener(nullptr);
+}
+
+FrameWindow* QtStartupShell::OpenWindow(const std::string& url) {
+  auto frame = NewFrame(url, false);
+  if (!frame) return nullptr;
+  more_frames_.push_back(std::move(frame));
+  return more_frames_.back().get();
+}
 
 ScreenSize QtStartupShell::Screen() {
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -26,25 +66,18 @@ void QtStartupShell::ShowSplash() {
 }
 
 bool QtStartupShell::OpenFirstWindow(const std::string& url) {
-  // The document itself is loaded by the window record once it exists; the frame
-  // keeps the URL it was opened on until then.
   first_url_ = url;
-  frame_ = std::make_unique<FrameWindow>();
-  const Preferences& prefs = Prefs();
-  frame_->resize(prefs.window_width, prefs.window_height);
-  if (prefs.window_x >= 0) frame_->move(prefs.window_x, prefs.window_y);
-  if (prefs.maximized) {
-    frame_->showMaximized();
-  } else {
-    frame_->show();
-  }
-  return true;
+  Help_SetWindowOpener([this](const std::string& help_url) { OpenWindow(help_url); });
+  frame_ = NewFrame(url, true);
+  return frame_ != nullptr;
 }
 
 int QtStartupShell::RunMainLoop() {
   int code = Startup_RunMainLoop();
   if (frame_)
     Preferences_SaveFramePlacement(Preferences_FilePath(), FrameWindow_Placement(*frame_));
+  // The windows go before the subsystems they use are shut down.
+  Window_DestroyAll();
   return code;
 }
 

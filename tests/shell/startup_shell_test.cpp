@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "access/browser_window.h"
+#include "core/async.h"
 #include "core/preferences.h"
+#include "engine_setup.h"
 #include "platform/qt/qt_event_loop.h"
 #include "support/temp_dir.h"
 
@@ -52,6 +55,41 @@ TEST(StartupShellTest, AFirstRunCreatesItsFilesOpensTheBuiltInPageAndWritesBack)
   EXPECT_NE(written.find("x_pos="), std::string::npos);
   EXPECT_NE(written.find("[Document Windows]\nwidth=500\nheight=400\nx="), std::string::npos)
       << written;
+  Prefs() = Preferences{};
+}
+
+TEST(StartupShellTest, TheFirstWindowLoadsItsPageAndShowsIt) {
+  Browser_InstallEngine();
+  const std::string data = std::string(KV_SOURCE_DIR) + "/data/";
+  test::TempDir home;
+  test::ScopedEnv env_home("KESTRAVON_HOME", home.path());
+  test::ScopedEnv env_data("KESTRAVON_DATA_DIR", data);
+  test::ScopedEnv env_runtime("XDG_RUNTIME_DIR", home.path());
+  test::WriteFile(home.path() + "/page.htm",
+                  "<title>Shell page</title><h1>Hello from the shell</h1>");
+  platform::QtEventLoop loop;
+  platform::setEventLoop(&loop);
+
+  QtStartupShell shell;
+  QString title;
+  QString text;
+  // The user waits until the page has loaded, then closes the frame.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    FrameWindow* frame = shell.frame();
+    if (!frame || !frame->window() || Async_AnyThreads()) return;
+    title = frame->windowTitle();
+    text = frame->documentText();
+    frame->close();
+  });
+  poll.start(5);
+  std::vector<std::string> arguments = {"-nosplash", home.path() + "/page.htm"};
+  EXPECT_EQ(Startup_Main(arguments, shell), 0);
+  platform::setEventLoop(nullptr);
+
+  EXPECT_EQ(title, QStringLiteral("Shell page"));
+  EXPECT_TRUE(text.contains(QStringLiteral("Hello from the shell"))) << text.toStdString();
+  EXPECT_EQ(Window_Count(), 0);
   Prefs() = Preferences{};
 }
 

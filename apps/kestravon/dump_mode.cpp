@@ -1,0 +1,145 @@
+// The headless dump; see dump_mode.h.
+#include "dump_mode.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "access/browser_window.h"
+#include "access/window_load.h"
+#include "core/async.h"
+#include "core/error.h"
+#include "core/error_log.h"
+#include "core/main_loop.h"
+#include "core/preferences.h"
+#include "core/startup.h"
+#include "platform/clock.h"
+#include "platform/poll_event_loop.h"
+#include "platform/text_codec.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kDumped = 0;
+constexpr int kNoDocument = 1;
+constexpr int kNotStarted = 2;
+
+std::string ToTerminal(std::string_view engine_bytes) {
+  const Preferences& prefs = Prefs();
+  return platform::EngineToUtf8(engine_bytes, platform::TextModeFor(prefs.code_conversion),
+                                static_cast<unsigned char>(prefs.nbsp));
+}
+
+void Write(std::FILE* to, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), to);
+}
+
+// A window's Errors log on standard error: each new line as it comes, in UTF-8.
+class StderrLogView final : public ErrorLogView {
+ public:
+  void ShowText(std::string_view text) override {
+    std::string_view fresh = text.substr(std::min(shown_, text.size()));
+    shown_ = text.size();
+    for (std::size_t end; (end = fresh.find("\r\n")) != std::string_view::npos;) {
+      Write(stderr, "kestravon: " + ToTerminal(fresh.substr(0, end)) + "\n");
+      fresh.remove_prefix(end + 2);
+    }
+    std::fflush(stderr);
+  }
+  void BringToFront() override {}
+
+ private:
+  std::size_t shown_ = 0;
+};
+
+bool HasThreads(BrowserWindow* window) {
+  auto threads = Async_Threads();
+  return std::any_of(threads.begin(), threads.end(),
+                     [window](AsyncThread* t) { return t->window == window; });
+}
+
+class DumpShell final : public StartupShell {
+ public:
+  explicit DumpShell(platform::PollEventLoop& loop) : loop_(loop) {}
+  // Whether start-up came as far as the main loop.
+  bool ran() const { return ran_; }
+
+  ScreenSize Screen() override { return {}; }
+  void ShowSplash() override {}
+
+  bool OpenFirstWindow(const std::string& url) override {
+    window_ = Window_Create();
+    if (!window_) return false;
+    Error_ShowPending(window_);
+    LoadUrlOptions options;
+    options.record = true;
+    Window_LoadUrl(window_, url, std::move(options));
+    return true;
+  }
+
+  int RunMainLoop() override {
+    ran_ = true;
+    MainLoop_Attach();
+    // The load ends when the window has no thread left; network waits block in
+    // poll() meanwhile.
+    while (HasThreads(window_)) {
+      if (!loop_.runUntilIdle()) break;
+      if (HasThreads(window_)) loop_.waitAndDispatch();
+    }
+    int code = Export();
+    Window_DestroyAll();
+    return code;
+  }
+
+ private:
+  int Export() {
+    DocumentStore& store = Window_Documents(window_);
+    Document* document = store.Current();
+    if (!document || window_->last_load_result != kLoadHandled) return kNoDocument;
+    std::optional<std::string> text = store.ExportText(*document);
+    if (!text) return kNoDocument;
+    std::string out = ToTerminal(*text);
+    // CR LF is the export's line end; a terminal wants LF.
+    std::string lf;
+    lf.reserve(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') continue;
+      lf += out[i];
+    }
+    Write(stdout, lf);
+    std::fflush(stdout);
+    return kDumped;
+  }
+
+  platform::PollEventLoop& loop_;
+  BrowserWindow* window_ = nullptr;
+  bool ran_ = false;
+};
+
+}  // namespace
+
+bool Dump_Requested(std::span<const std::string> arguments) {
+  return std::find(arguments.begin(), arguments.end(), kDumpOption) != arguments.end();
+}
+
+int Dump_Main(std::span<const std::string> arguments) {
+  std::vector<std::string> rest;
+  for (const std::string& a : arguments) {
+    if (a != kDumpOption) rest.push_back(a);
+  }
+  platform::SystemClock clock;
+  platform::PollEventLoop loop(clock);
+  platform::setEventLoop(&loop);
+  ErrorLog_SetViewFactory([](BrowserWindow*, bool) { return std::make_unique<StderrLogView>(); });
+  int code = 0;
+  {
+    DumpShell shell(loop);
+    code = Startup_Main(rest, shell);
+    if (!shell.ran()) code = kNotStarted;
+  }
+  platform::setEventLoop(nullptr);
+  return code;
+}
+
+}  // namespace kv
