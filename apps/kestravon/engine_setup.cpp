@@ -1,12 +1,18 @@
 // The engine's seams filled; see engine_setup.h.
 #include "engine_setup.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "access/browser_window.h"
 #include "access/chunk_receive.h"
 #include "access/converter.h"
 #include "access/file_type.h"
 #include "access/load_hooks.h"
 #include "access/present.h"
+#include "access/protocol.h"
 #include "access/window_frame.h"
 #include "access/window_title.h"
 #include "core/error.h"
@@ -20,6 +26,8 @@
 #include "ipc/ipc.h"
 #include "net/connection.h"
 #include "net/socket_table.h"
+#include "protocols/http_load.h"
+#include "protocols/proxy_launch.h"
 
 namespace kv {
 
@@ -71,11 +79,29 @@ class BrowserViewHooks final : public ViewHooks {
   }
 };
 
+// The proxy server this program started for itself, stopped at the end.
+ProxyLaunch& OwnProxy() {
+  static ProxyLaunch launch;
+  return launch;
+}
+
+// The proxy server programs to try: the one $KESTRAVON_PROXY names, else the one
+// beside this program (installed) or in the build tree.
+std::vector<std::string> ProxyPrograms() {
+  if (const char* named = std::getenv("KESTRAVON_PROXY"); named && *named) return {named};
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return ProxyServer_Candidates(error ? std::string() : self.parent_path().string());
+}
+
 bool BindSockets() {
   const CommandLine& line = Startup_State().command_line;
   Net_Bind(line.direct_network ? 1 : 0, line.dde_proxy ? 1 : 0);
   // Local files still load without a network.
   if (line.direct_network && !Net_IsAvailable()) Error_Report(nullptr, kErrorNetworkInit);
+  if (Net_IsProxyMode() && Net_IsAvailable()) {
+    OwnProxy() = ProxyServer_Ensure(Prefs().dde_proxy_server, ProxyPrograms());
+  }
   return true;
 }
 
@@ -94,10 +120,12 @@ void Browser_InstallEngine() {
   HomePage_SetKanjiUrlEncoder(
       [](std::string_view sjis, FormKanjiCode) { return Jconv_Link(sjis, Jconv_FormCode()); });
   Chunk_SetReceiveStep(PushReceive);
+  Protocol_SetClient(BuiltinProtocol::kHttp, Http_Load);
   Startup_SetInitStep(InitStep::kSocketLibrary, BindSockets);
   Startup_SetShutdownStep(ShutdownStep::kSocketLibrary, [] {
     Net_Unbind();
     Ipc_DisconnectAll();
+    ProxyServer_Stop(OwnProxy());
   });
 }
 

@@ -3,6 +3,7 @@
 // http_load_state.h.
 #include <algorithm>
 
+#include "access/browser_window.h"
 #include "access/chunk_receive.h"
 #include "access/converter.h"
 #include "access/load_request.h"
@@ -39,6 +40,12 @@ int Done(BrowserWindow* window, HttpLoad& d) {
 
 int Http_Deliver(BrowserWindow* window, HttpLoad& d) {
   LoadRequest& r = *d.request;
+  // A file writer saves where the user or an automation client asked for the
+  // window's load, also when this load is another of its requests.
+  if (Window_Exists(window) && window->presentation && window->presentation.get() != &r) {
+    r.save = window->presentation->save;
+    r.save_path = window->presentation->save_path;
+  }
   d.stream = Format_BuildStream(window, r.content_type, &r);
   if (!d.stream) return Http_Finish(window, d, -1);
   if (WantsNetToText(r)) d.stream = NetToText_New(std::move(d.stream));

@@ -2,11 +2,15 @@
 // say, look-up, connect, send and the header read; see http_load.h.
 #include "protocols/http_load.h"
 
+#include "access/browser_window.h"
 #include "access/chunk_receive.h"
 #include "access/headers_read.h"
 #include "access/load_request.h"
+#include "access/load_run.h"
+#include "access/protocol.h"
 #include "access/url.h"
 #include "access/url_record.h"
+#include "access/window_frame.h"
 #include "core/error.h"
 #include "core/messages.h"
 #include "core/preferences.h"
@@ -19,11 +23,6 @@
 namespace kv {
 
 namespace {
-
-HttpRepaint& Repaint() {
-  static HttpRepaint repaint = nullptr;
-  return repaint;
-}
 
 void CloseConnection(HttpLoad& d) {
   if (d.socket != 0) CloseSocket(d.socket);
@@ -70,21 +69,28 @@ int Connect(BrowserWindow* window, HttpLoad& d) {
   return LookUp(window, d);
 }
 
+// Whether the proxy must not answer from its cache: the window's load is a reload
+// (its presentation request says so, also for the pictures of the page) and the
+// Proxy_Cache setting is off.
+bool NoCache(BrowserWindow* window, const LoadRequest& r) {
+  if (Prefs().proxy_cache) return false;
+  if (Window_Exists(window) && window->presentation) return window->presentation->reload;
+  return r.reload;
+}
+
 int Start(BrowserWindow* window, FrameDataPtr& data) {
-  auto& start = FrameData_As<HttpLoadStart>(data);
+  auto& start = FrameData_As<LoadData>(data);
   auto load = std::make_unique<HttpLoad>();
   load->request = start.request;
   load->result = start.result;
-  load->extras = std::move(start.extras);
   data = std::move(load);
   HttpLoad& d = FrameData_As<HttpLoad>(data);
-  AsyncThread* thread = Async_CurrentThread();
   // A thread that is being destroyed calls a step that never ran only to release it.
-  if (thread && thread->dying) return Http_Finish(window, d, -1);
+  if (Load_ThreadIsEnding()) return Http_Finish(window, d, -1);
 
   LoadRequest& r = *d.request;
   bool via_proxy = r.url && r.url->use_proxy;
-  bool no_cache = d.extras.reload && !Prefs().proxy_cache;
+  r.no_cache = NoCache(window, r);
   HttpRequestInput input;
   input.url = r.url ? std::string_view(r.url->current) : std::string_view();
   input.via_proxy = via_proxy;
@@ -92,11 +98,16 @@ int Start(BrowserWindow* window, FrameDataPtr& data) {
   input.method = r.method;
   input.converters = &r.converters;
   input.wanted_output = r.wanted_output;
-  if (d.extras.referer) input.referer = *d.extras.referer;
-  if (d.extras.post_data) input.post_data = *d.extras.post_data;
-  input.post_type = Format_Atom(d.extras.post_type);
-  input.no_cache = no_cache;
-  std::optional<HttpMessage> built = BuildHttpRequest(input);
+  if (r.referer) input.referer = *r.referer;
+  if (r.post_data) input.post_data = *r.post_data;
+  input.post_type = r.post_type;
+  input.no_cache = r.no_cache;
+  std::optional<HttpMessage> built;
+  try {
+    built = BuildHttpRequest(input);
+  } catch (const std::bad_alloc&) {
+    Http_ReportOutOfMemory(window);
+  }
   if (!built) return Http_Finish(window, d, -2);
   d.request_message = std::make_unique<HttpMessage>(std::move(*built));
   d.context = SpmContext{window, d.request};
@@ -136,7 +147,7 @@ int Connected(BrowserWindow* window, HttpLoad& d) {
   if (d.step != 0) return Http_Finish(window, d, -1);
   Http_PushStatus(window, d, 2, HttpText::kSending);
   std::optional<std::string_view> post;
-  if (d.extras.post_data) post = *d.extras.post_data;
+  if (d.request->post_data) post = *d.request->post_data;
   Http_SetPostBody(*d.request_message, d.request->method, post);
   std::optional<std::string> text = SerializeHttpMessage(*d.request_message);
   if (!text) return Http_Finish(window, d, -1);
@@ -168,6 +179,12 @@ int Abort(BrowserWindow* window, HttpLoad& d) {
 
 }  // namespace
 
+void Http_ReportOutOfMemory(BrowserWindow* window) {
+  Error_Report(window, kMsgOutOfMemory,
+               Messages_OutOfMemoryOperation(OutOfMemoryOperation::kProcessResponse,
+                                             Prefs().use_japanese_dlgmsg));
+}
+
 void Http_PushStatus(BrowserWindow* window, HttpLoad& d, int level, HttpText text) {
   Status_Push(window, level, Http_TextOf(text));
   ++d.status_count;
@@ -193,13 +210,10 @@ int Http_CallModally(BrowserWindow* window, HttpLoad& d, HttpText status, int ne
   return next;
 }
 
-void Http_SetRepaint(HttpRepaint repaint) {
-  Repaint() = repaint;
-}
-
 int Http_Report(BrowserWindow* window, HttpLoad& d, int pair) {
   if (pair >= 0) Error_Report(window, pair, Url_ForDisplay(d.request->url->address));
-  if (Repaint() && window) Repaint()(window);
+  // The window's document stays; its view is drawn afresh.
+  if (Window_Exists(window) && window->frame) window->frame->RedrawView();
   return Http_Finish(window, d, kLoadHandled);
 }
 

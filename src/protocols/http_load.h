@@ -1,7 +1,8 @@
 // The HTTP client: loads one URL with one HTTP/1.0 request on one connection. It
 // is the protocol of "http:" URLs and of every URL that goes through the proxy.
 //
-// Http_Load is a state function pushed with an HttpLoadStart. It builds the
+// Http_Load is the state function of the "http" protocol, pushed with a LoadData
+// (access/protocol.h). It builds the
 // request, lets the security modules see it, looks the server (or the proxy) up,
 // connects, sends, reads the status line and the headers, and then by the status:
 // delivers the body into the stream stack built for its type, follows a move,
@@ -15,35 +16,10 @@
 // request could not be built.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "core/async.h"
 
 namespace kv {
 
-struct LoadRequest;
-
-// What the window's request does not hold yet, given with it.
-struct HttpLoadExtras {
-  std::optional<std::string> referer;    // the document the load was started from
-  std::optional<std::string> post_data;  // for method 2
-  std::string post_type;                 // the type of the post data
-  bool reload = false;                   // the window's presentation request asks for a reload
-};
-
-struct HttpLoadStart : FrameData {
-  HttpLoadStart(LoadRequest* request, int* result) : request(request), result(result) {}
-  LoadRequest* request;
-  int* result;
-  HttpLoadExtras extras;
-};
-
 int Http_Load(BrowserWindow* window, int state, FrameDataPtr& data);
-
-// What the client calls to repaint a window's document view (after a status
-// whose body is not shown); none by default.
-using HttpRepaint = void (*)(BrowserWindow* window);
-void Http_SetRepaint(HttpRepaint repaint);
 
 }  // namespace kv

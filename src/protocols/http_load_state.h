@@ -11,6 +11,7 @@
 
 #include "access/format.h"
 #include "access/input_chunk.h"
+#include "access/load_request.h"
 #include "access/stream.h"
 #include "net/host_lookup.h"
 #include "net/socket_table.h"
@@ -35,7 +36,6 @@ enum HttpState : int {
 struct HttpLoad : FrameData {
   LoadRequest* request = nullptr;
   int* result = nullptr;
-  HttpLoadExtras extras;
   int status_count = 0;  // status entries pushed and not yet popped
   std::unique_ptr<InputChunk> input;
   Socket socket = 0;
@@ -58,6 +58,8 @@ struct HttpLoad : FrameData {
   SpmContext context;
 };
 
+// Out-of-memory pair 0: "process a network response".
+void Http_ReportOutOfMemory(BrowserWindow* window);
 void Http_PushStatus(BrowserWindow* window, HttpLoad& d, int level, HttpText text);
 void Http_PopStatus(BrowserWindow* window, HttpLoad& d);
 // A module's call made again where it may show dialogs: from the hidden window,
@@ -81,9 +83,5 @@ int Http_Deliver(BrowserWindow* window, HttpLoad& d);
 int Http_DeliverStep(BrowserWindow* window, HttpLoad& d);
 // A status whose body is not shown: the message (if any) and a repaint.
 int Http_Report(BrowserWindow* window, HttpLoad& d, int pair);
-
-// The type of a document by its URL, with its encoding: the file type table's
-// answer for the last segment.
-FormatAtom Http_TypeForUrl(std::string_view url, FormatAtom* encoding, int* parameter);
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "access/load_request.h"
 #include "access/url.h"
 #include "core/str.h"
 
@@ -39,18 +40,6 @@ std::string WithoutUserInfo(std::string_view url) {
 }
 
 }  // namespace
-
-std::string_view Http_MethodName(int method) {
-  switch (method) {
-    case 0:
-    case 1:
-      return "GET";
-    case 2:
-      return "POST";
-    default:
-      return "INVALID-METHOD";
-  }
-}
 
 std::string Http_EscapeForWire(std::string_view text) {
   std::string out;
@@ -93,9 +82,9 @@ void SetRequestLine(HttpMessage& message, std::string_view url, std::string_view
 std::optional<HttpMessage> BuildHttpRequest(const HttpRequestInput& input) {
   if (input.url.empty()) return std::nullopt;
   HttpMessage m;
-  const bool post = input.method == 2;
+  const bool post = input.method == kMethodPost;
   if (post && input.post_data) m.body = std::string(*input.post_data);
-  SetRequestLine(m, input.url, Http_MethodName(input.method), input.via_proxy, input.proxy);
+  SetRequestLine(m, input.url, LoadRequest_MethodName(input.method), input.via_proxy, input.proxy);
 
   FormatAtom wanted = input.wanted_output ? input.wanted_output : Format_Atom(kFormatPresent);
   if (input.converters) {
@@ -120,7 +109,7 @@ std::optional<HttpMessage> BuildHttpRequest(const HttpRequestInput& input) {
 }
 
 void Http_SetPostBody(HttpMessage& message, int method, std::optional<std::string_view> post_data) {
-  if (method != 2) return;
+  if (method != kMethodPost) return;
   std::string body(post_data.value_or(std::string_view()));
   body += "\r\n";
   message.body = std::move(body);

@@ -22,15 +22,12 @@ namespace kv {
 inline constexpr std::string_view kHttpVersion = "HTTP/1.0";
 inline constexpr std::string_view kHttpUserAgent = "KESTRAVON/1.0001 Win32 /9";
 
-// Method codes: 0 and 1 "GET", 2 "POST", anything else "INVALID-METHOD".
-std::string_view Http_MethodName(int method);
-
 // Everything a request is built from.
 struct HttpRequestInput {
   std::string_view url;  // the address fetched, without an anchor
   bool via_proxy = false;
   std::string_view proxy;  // the proxy URL, used when via_proxy
-  int method = 0;
+  int method = 0;          // as LoadRequest::method
   const ConverterList* converters = nullptr;
   FormatAtom wanted_output = 0;  // 0: "www/present"
   std::optional<std::string_view> referer;

@@ -1,8 +1,10 @@
 // Reading the response: the status line, the headers and what they say about the
 // body, moves, the challenge cycle and Check200; see http_load_state.h.
+#include <algorithm>
 #include <charconv>
 #include <climits>
 
+#include "access/file_type.h"
 #include "access/load_request.h"
 #include "access/url.h"
 #include "access/url_record.h"
@@ -35,6 +37,14 @@ int ContentLength(const HttpHeader* header) {
   return static_cast<int>(n);
 }
 
+// The type of a document by its name: the file type table's answer for the last
+// segment of the URL's path (a query is no part of a name).
+FormatAtom TypeByName(std::string_view url, FormatAtom* encoding, int* parameter) {
+  std::string path = Url_Resolve(url, "", URL_PATH | URL_PUNCT);
+  path.resize(std::min(path.size(), path.find('?')));
+  return FileType_ForFileName(path, encoding, parameter);
+}
+
 // Only network addresses are followed: a server may not send the browser to a
 // local file or make it start a terminal program.
 bool MayFollow(std::string_view url) {
@@ -60,14 +70,14 @@ bool UseHeaders(HttpLoad& d) {
   const HttpHeader* type_header = Http_FindHeader(m, "Content-Type");
   FormatAtom type = type_header && type_header->value ? Format_TypeAtom(*type_header->value) : 0;
   if (type == 0) {
-    type = Http_TypeForUrl(url, &r.transfer_encoding, &r.content_type_parameter);
+    type = TypeByName(url, &r.transfer_encoding, &r.content_type_parameter);
   } else if (r.url->use_proxy &&
              (type == Atom("text/plain") || type == Atom("application/octet-stream"))) {
     // A proxy often gives these for anything it cannot type itself; the file name
     // may know better.
     FormatAtom encoding_by_name = 0;
     int parameter = 0;
-    FormatAtom by_name = Http_TypeForUrl(url, &encoding_by_name, &parameter);
+    FormatAtom by_name = TypeByName(url, &encoding_by_name, &parameter);
     if (by_name != Atom("text/plain") && by_name != Atom("application/octet-stream")) {
       type = by_name;
       r.transfer_encoding = encoding_by_name;
@@ -84,8 +94,13 @@ bool UseHeaders(HttpLoad& d) {
   return true;
 }
 
-void ParseHeaders(HttpLoad& d) {
-  std::optional<HttpMessage> parsed = ParseHttpHeaders(*d.input);
+void ParseHeaders(BrowserWindow* window, HttpLoad& d) {
+  std::optional<HttpMessage> parsed;
+  try {
+    parsed = ParseHttpHeaders(*d.input);
+  } catch (const std::bad_alloc&) {
+    Http_ReportOutOfMemory(window);
+  }
   // A block that does not parse leaves the response without headers.
   d.response = std::make_unique<HttpMessage>(parsed ? std::move(*parsed) : HttpMessage{});
 }
@@ -152,8 +167,7 @@ int Http_ReadResponse(BrowserWindow* window, HttpLoad& d) {
     // A bare document (HTTP/0.9): typed by its name, or as HTML when the name says
     // nothing and the data looks like text.
     LoadRequest& r = *d.request;
-    FormatAtom type =
-        Http_TypeForUrl(r.url->current, &r.transfer_encoding, &r.content_type_parameter);
+    FormatAtom type = TypeByName(r.url->current, &r.transfer_encoding, &r.content_type_parameter);
     if (type == Atom("application/octet-stream") && !Chunk_LooksBinary(in)) {
       type = Atom("text/html");
     }
@@ -166,7 +180,7 @@ int Http_ReadResponse(BrowserWindow* window, HttpLoad& d) {
   if (rule.action == HttpAction::kNoContent || rule.action == HttpAction::kReport) {
     return Http_Report(window, d, rule.pair);
   }
-  ParseHeaders(d);
+  ParseHeaders(window, d);
   bool relocated = UseHeaders(d);
   switch (rule.action) {
     case HttpAction::kMoved:

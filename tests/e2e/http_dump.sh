@@ -3,10 +3,11 @@
 # itself (found in the build tree) and fetches from a real HTTP server on
 # 127.0.0.1 through it. A page read over HTTP dumps exactly as the same file read
 # locally; two dumps at once both arrive whole; a redirect is followed and a
-# redirect loop stops with the load-failed message; the proxy the browser started
-# is gone when it ends.
+# redirect loop stops with the load-failed message; without a proxy server to
+# start the browser says so; the proxy the browser started is gone when it ends.
 set -euo pipefail
 browser=$1
+unset KESTRAVON_PROXY
 fixtures=$2
 
 work=$(mktemp -d)
@@ -48,16 +49,20 @@ run_dump=(env -u DISPLAY -u WAYLAND_DISPLAY KESTRAVON_HOME="$work/home"
 dump() { timeout 30 "${run_dump[@]}" "$@"; }
 
 # The HTTP server: the fixtures as files, and /redirect/... answered by a handler
-# of its own: /redirect/to/NAME moves to NAME, /redirect/loop/N to N+1 for ever.
+# of its own: /redirect/to/NAME moves to /NAME (by a relative Location),
+# /redirect/loop/N to N+1 for ever.
 cat >"$work/server.py" <<'EOF'
 import http.server, sys, os
 class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         parts = self.path.split("/")
         if len(parts) == 4 and parts[1] == "redirect":
-            target = parts[3] if parts[2] == "to" else str(int(parts[3]) + 1)
+            if parts[2] == "to":
+                target = "../../" + parts[3]
+            else:
+                target = "/redirect/loop/" + str(int(parts[3]) + 1)
             self.send_response(302)
-            self.send_header("Location", target if parts[2] == "to" else "/redirect/loop/" + target)
+            self.send_header("Location", target)
             self.end_headers()
             return
         super().do_GET()
@@ -122,7 +127,17 @@ dump "http://127.0.0.1:1/nothing.html" >"$work/gone.out" 2>"$work/gone.err" || s
 grep -q "The server had an internal problem and couldn't send 'http://127.0.0.1:1/nothing.html'." \
   "$work/gone.err" || fail "a load from nowhere gave no message"
 
-# 6. Every proxy the browser started has stopped with it.
+# 6. No proxy server to start: the message says so, and local files still load.
+status=0
+KESTRAVON_PROXY="$work/no-such-proxy" dump "$base/anchors.html" >"$work/none.out" \
+  2>"$work/none.err" || status=$?
+[ "$status" -ne 0 ] || fail "a dump without a proxy server exited 0"
+grep -qF "The proxy server could not be started, so documents on the network cannot be loaded." \
+  "$work/none.err" || fail "no message without a proxy server"
+KESTRAVON_PROXY="$work/no-such-proxy" dump "$work/www/anchors.html" >/dev/null 2>&1 ||
+  fail "a local file did not load without a proxy server"
+
+# 7. Every proxy the browser started has stopped with it.
 [ -z "$(ls -A "$work/run")" ] || fail "a proxy is still serving: $(ls -A "$work/run")"
 
 echo "http dumps ok ($count pages)"

@@ -3,6 +3,8 @@
 
 #include "access/chunk_receive.h"
 #include "access/converter.h"
+#include "access/file_type.h"
+#include "access/protocol.h"
 #include "access/stream_classes.h"
 #include "core/error.h"
 #include "ipc/ipc_peer_thread.h"
@@ -51,6 +53,7 @@ HttpTest::HttpTest() : saved_prefs_(Prefs()) {
   Net_Bind(1, 0);
   Chunk_SetReceiveStep(PushReceive);
   Format_SetBuiltinConstructor(BuiltinConverter::kPresent, MakeRecording);
+  FileType_InitDefaults();
   Error_SetReportHook([this](BrowserWindow*, int pair, std::string_view first,
                              std::string_view second) {
     reports.push_back(std::to_string(pair) + ": " + std::string(first) + "|" + std::string(second));
@@ -61,6 +64,7 @@ HttpTest::~HttpTest() {
   Async_KillAll();
   Error_SetReportHook({});
   Format_SetBuiltinConstructor(BuiltinConverter::kPresent, nullptr);
+  FileType_FreeAll();
   Chunk_SetReceiveStep(nullptr);
   SecurityModules_Unload();
   Net_Unbind();
@@ -68,19 +72,17 @@ HttpTest::~HttpTest() {
   Prefs() = saved_prefs_;
 }
 
-AsyncThread* HttpTest::Start(const std::string& address, HttpLoadExtras extras, int method) {
+AsyncThread* HttpTest::Start(const std::string& address, Setup setup, BrowserWindow* window) {
   url = UrlRecord_New(address);
   request = LoadRequest_New();
   request->url = url.get();
-  request->method = method;
+  if (setup) setup(*request);
   result = 12345;
-  auto start = std::make_unique<HttpLoadStart>(request.get(), &result);
-  start->extras = std::move(extras);
-  return Async_CreateThread(Http_Load, std::move(start), nullptr);
+  return Async_CreateThread(Http_Load, std::make_unique<LoadData>(request.get(), &result), window);
 }
 
-int HttpTest::Run(const std::string& address, HttpLoadExtras extras, int method) {
-  Start(address, std::move(extras), method);
+int HttpTest::Run(const std::string& address, Setup setup, BrowserWindow* window) {
+  Start(address, std::move(setup), window);
   PumpUntil([] { return !Async_AnyThreads(); });
   return result;
 }

@@ -4,6 +4,7 @@
 // until it ends.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,11 +23,12 @@ class HttpTest : public EngineTest {
   HttpTest();
   ~HttpTest() override;
 
-  // Starts the load of `url` as a thread; the request and URL record stay the
-  // fixture's.
-  AsyncThread* Start(const std::string& url, HttpLoadExtras extras = {}, int method = 0);
+  // Starts the load of `url` as a thread of `window`; the request and URL record
+  // stay the fixture's. `setup` may fill the request further.
+  using Setup = std::function<void(LoadRequest&)>;
+  AsyncThread* Start(const std::string& url, Setup setup = {}, BrowserWindow* window = nullptr);
   // Starts and runs it to its end; the result.
-  int Run(const std::string& url, HttpLoadExtras extras = {}, int method = 0);
+  int Run(const std::string& url, Setup setup = {}, BrowserWindow* window = nullptr);
   // Serves the loop until `done` (or a watchdog fails the test).
   void PumpUntil(const std::function<bool()>& done);
 

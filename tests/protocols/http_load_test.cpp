@@ -151,13 +151,39 @@ TEST_F(HttpLoadTest, StatusTable) {
   }
 }
 
+TEST_F(HttpLoadTest, BareDocumentsAndUntypedBodiesAreTypedByTheirName) {
+  struct Case {
+    const char* name;
+    const char* path;
+    std::string answer;
+    const char* type;
+  } cases[] = {
+      {"an .html name", "/bare.html", "just text", "text/html"},
+      {"an unknown suffix and 7-bit text", "/bare.xyz", "just text", "text/html"},
+      {"an unknown suffix and high bytes", "/bare.xyz", "\x89PNG\x80\x81",
+       "application/octet-stream"},
+      {"no suffix", "/dir/", "just text", "text/plain"},
+      {"a query is no part of the name", "/pic.gif?size=2", "GIF89a", "image/gif"},
+      {"headers without a type", "/pic.gif", "HTTP/1.0 200 OK\r\n\r\nGIF89a", "image/gif"},
+  };
+  for (const Case& c : cases) {
+    PresentedType().clear();
+    ScriptedServer server({c.answer});
+    EXPECT_EQ(Run(server.Base() + c.path), 29999) << c.name;
+    EXPECT_EQ(PresentedType(), c.type) << c.name;
+  }
+}
+
 TEST_F(HttpLoadTest, APostIsHeardWithItsLengthAndItsDataFollowedByALineEnd) {
   ScriptedServer server({"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\nthanks"});
-  HttpLoadExtras extras;
-  extras.post_data = "a=1";
-  extras.post_type = "application/x-www-form-urlencoded";
-  extras.referer = "http://user:pw@h.example/form.html";
-  EXPECT_EQ(Run(server.Base() + "/cgi-bin/f?x", extras, 2), 29999);
+  EXPECT_EQ(Run(server.Base() + "/cgi-bin/f?x",
+                [](LoadRequest& r) {
+                  r.method = kMethodPost;
+                  r.post_data = "a=1";
+                  r.post_type = Format_Atom(kFormPostType);
+                  r.referer = "http://user:pw@h.example/form.html";
+                }),
+            29999);
   std::vector<std::string> heard = server.Requests(1);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_TRUE(heard[0].starts_with("POST /cgi-bin/f?x HTTP/1.0\r\nAccept: */*; q=0.300\r\n"))

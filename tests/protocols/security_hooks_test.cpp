@@ -27,13 +27,19 @@ SecurityModule* AddModule(std::string name, SpmDispatch dispatch) {
   return SecurityModules_Add(std::move(module));
 }
 
-class SecurityHooksTest : public test::HttpTest {};
+class SecurityHooksTest : public test::HttpTest {
+ protected:
+  // The modules' functions write here; they are unloaded (and called a last time)
+  // while it still exists.
+  ~SecurityHooksTest() override { SecurityModules_Unload(); }
+  std::vector<std::string> calls;
+  int resends = 0;
+};
 
 TEST_F(SecurityHooksTest, AModuleAnswersAChallengeWithItsOwnRequest) {
-  std::vector<std::string> calls;
   SecurityModule* basic =
       AddModule("Basic", [&](SpmOperation op, const SpmContext&, SpmArgs& args) -> int {
-        calls.push_back(std::to_string(static_cast<int>(op)));
+        if (op != SpmOperation::kUnload) calls.push_back(std::to_string(static_cast<int>(op)));
         if (op != SpmOperation::kProcessResponse) return SPM_NO_HANDLER;
         EXPECT_EQ(args.matched->value, "Basic");
         EXPECT_EQ(args.response->headers.size(), 2u);
@@ -55,7 +61,6 @@ TEST_F(SecurityHooksTest, AModuleAnswersAChallengeWithItsOwnRequest) {
 }
 
 TEST_F(SecurityHooksTest, AfterThreeCyclesTheFourthChallengeIsShownWithTheTooManyAttemptsText) {
-  int resends = 0;
   SecurityModule* module =
       AddModule("Again", [&](SpmOperation op, const SpmContext&, SpmArgs&) -> int {
         if (op != SpmOperation::kProcessResponse) return SPM_NO_HANDLER;
@@ -124,10 +129,10 @@ TEST_F(SecurityHooksTest, WhatAModuleMayNotDoStopsTheLoad) {
     for (const std::string& h : heard)
       EXPECT_EQ(h.find("X-Admin"), std::string::npos) << c.name;
   }
+  SecurityModules_Unload();  // while the cases its module reads still exist
 }
 
 TEST_F(SecurityHooksTest, AModuleThatWantsAModalContextIsCalledAgainThereAndTheLaterModuleActs) {
-  std::vector<std::string> calls;
   AddModule("Older", [&](SpmOperation op, const SpmContext&, SpmArgs&) -> int {
     if (op == SpmOperation::kPreProcessRequest) calls.push_back("older");
     return SPM_OK;

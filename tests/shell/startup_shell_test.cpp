@@ -11,7 +11,9 @@
 #include "core/async.h"
 #include "core/preferences.h"
 #include "engine_setup.h"
+#include "ipc/registry.h"
 #include "platform/qt/qt_event_loop.h"
+#include "protocols/scripted_server.h"
 #include "support/temp_dir.h"
 
 namespace kv::shell {
@@ -90,6 +92,45 @@ TEST(StartupShellTest, TheFirstWindowLoadsItsPageAndShowsIt) {
   EXPECT_EQ(title, QStringLiteral("Shell page"));
   EXPECT_TRUE(text.contains(QStringLiteral("Hello from the shell"))) << text.toStdString();
   EXPECT_EQ(Window_Count(), 0);
+  Prefs() = Preferences{};
+}
+
+TEST(StartupShellTest, TheFirstWindowLoadsAPageOverHttpThroughItsOwnProxyServer) {
+  Browser_InstallEngine();
+  const std::string data = std::string(KV_SOURCE_DIR) + "/data/";
+  test::TempDir home;
+  test::ScopedEnv env_home("KESTRAVON_HOME", home.path());
+  test::ScopedEnv env_data("KESTRAVON_DATA_DIR", data);
+  test::ScopedEnv env_runtime("KESTRAVON_RUNTIME_DIR", home.path() + "/run");
+  test::ScopedEnv env_proxy("KESTRAVON_PROXY", KV_PROXY_PROGRAM);
+  test::ScriptedServer server(
+      {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+       "<title>Remote page</title><h1>Hello over HTTP</h1>"});
+  platform::QtEventLoop loop;
+  platform::setEventLoop(&loop);
+
+  QtStartupShell shell;
+  QString title;
+  QString text;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    FrameWindow* frame = shell.frame();
+    if (!frame || !frame->window() || Async_AnyThreads()) return;
+    title = frame->windowTitle();
+    text = frame->documentText();
+    frame->close();
+  });
+  poll.start(5);
+  std::vector<std::string> arguments = {"-nosplash", server.Base() + "/remote.html"};
+  EXPECT_EQ(Startup_Main(arguments, shell), 0);
+  platform::setEventLoop(nullptr);
+
+  EXPECT_EQ(title, QStringLiteral("Remote page"));
+  EXPECT_TRUE(text.contains(QStringLiteral("Hello over HTTP"))) << text.toStdString();
+  std::vector<std::string> heard = server.Requests(1);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(heard[0].starts_with("GET /remote.html HTTP/1.0\r\n")) << heard[0];
+  EXPECT_TRUE(Ipc_ListServices().empty()) << "the proxy server it started has stopped";
   Prefs() = Preferences{};
 }
 
