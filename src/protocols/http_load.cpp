@@ -3,7 +3,6 @@
 #include "protocols/http_load.h"
 
 #include "access/browser_window.h"
-#include "access/chunk_receive.h"
 #include "access/headers_read.h"
 #include "access/load_request.h"
 #include "access/load_run.h"

@@ -60,6 +60,32 @@ TEST(StartupShellTest, AFirstRunCreatesItsFilesOpensTheBuiltInPageAndWritesBack)
   Prefs() = Preferences{};
 }
 
+// Runs the whole program on `url` until its first window has loaded it, then closes
+// the frame as the user would; the frame's title and text then.
+struct ShownPage {
+  QString title;
+  QString text;
+};
+ShownPage ShowFirstPage(const std::string& url) {
+  platform::QtEventLoop loop;
+  platform::setEventLoop(&loop);
+  QtStartupShell shell;
+  ShownPage shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    FrameWindow* frame = shell.frame();
+    if (!frame || !frame->window() || Async_AnyThreads()) return;
+    shown.title = frame->windowTitle();
+    shown.text = frame->documentText();
+    frame->close();
+  });
+  poll.start(5);
+  std::vector<std::string> arguments = {"-nosplash", url};
+  EXPECT_EQ(Startup_Main(arguments, shell), 0);
+  platform::setEventLoop(nullptr);
+  return shown;
+}
+
 TEST(StartupShellTest, TheFirstWindowLoadsItsPageAndShowsIt) {
   Browser_InstallEngine();
   const std::string data = std::string(KV_SOURCE_DIR) + "/data/";
@@ -69,28 +95,10 @@ TEST(StartupShellTest, TheFirstWindowLoadsItsPageAndShowsIt) {
   test::ScopedEnv env_runtime("XDG_RUNTIME_DIR", home.path());
   test::WriteFile(home.path() + "/page.htm",
                   "<title>Shell page</title><h1>Hello from the shell</h1>");
-  platform::QtEventLoop loop;
-  platform::setEventLoop(&loop);
-
-  QtStartupShell shell;
-  QString title;
-  QString text;
-  // The user waits until the page has loaded, then closes the frame.
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    FrameWindow* frame = shell.frame();
-    if (!frame || !frame->window() || Async_AnyThreads()) return;
-    title = frame->windowTitle();
-    text = frame->documentText();
-    frame->close();
-  });
-  poll.start(5);
-  std::vector<std::string> arguments = {"-nosplash", home.path() + "/page.htm"};
-  EXPECT_EQ(Startup_Main(arguments, shell), 0);
-  platform::setEventLoop(nullptr);
-
-  EXPECT_EQ(title, QStringLiteral("Shell page"));
-  EXPECT_TRUE(text.contains(QStringLiteral("Hello from the shell"))) << text.toStdString();
+  ShownPage shown = ShowFirstPage(home.path() + "/page.htm");
+  EXPECT_EQ(shown.title, QStringLiteral("Shell page"));
+  EXPECT_TRUE(shown.text.contains(QStringLiteral("Hello from the shell")))
+      << shown.text.toStdString();
   EXPECT_EQ(Window_Count(), 0);
   Prefs() = Preferences{};
 }
@@ -106,27 +114,9 @@ TEST(StartupShellTest, TheFirstWindowLoadsAPageOverHttpThroughItsOwnProxyServer)
   test::ScriptedServer server(
       {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
        "<title>Remote page</title><h1>Hello over HTTP</h1>"});
-  platform::QtEventLoop loop;
-  platform::setEventLoop(&loop);
-
-  QtStartupShell shell;
-  QString title;
-  QString text;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    FrameWindow* frame = shell.frame();
-    if (!frame || !frame->window() || Async_AnyThreads()) return;
-    title = frame->windowTitle();
-    text = frame->documentText();
-    frame->close();
-  });
-  poll.start(5);
-  std::vector<std::string> arguments = {"-nosplash", server.Base() + "/remote.html"};
-  EXPECT_EQ(Startup_Main(arguments, shell), 0);
-  platform::setEventLoop(nullptr);
-
-  EXPECT_EQ(title, QStringLiteral("Remote page"));
-  EXPECT_TRUE(text.contains(QStringLiteral("Hello over HTTP"))) << text.toStdString();
+  ShownPage shown = ShowFirstPage(server.Base() + "/remote.html");
+  EXPECT_EQ(shown.title, QStringLiteral("Remote page"));
+  EXPECT_TRUE(shown.text.contains(QStringLiteral("Hello over HTTP"))) << shown.text.toStdString();
   std::vector<std::string> heard = server.Requests(1);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_TRUE(heard[0].starts_with("GET /remote.html HTTP/1.0\r\n")) << heard[0];
