@@ -30,6 +30,7 @@ void Usage() {
       "  --service NAME      the service to serve (default DDEPROXY); the browser's\n"
       "                      DDEProxyServer setting names the same\n"
       "  --timeout SECONDS   the limit of each upstream step (default 60)\n"
+      "  --quiet             log failures only, not every request\n"
       "  --runtime-dir DIR   where services live (default: $KESTRAVON_RUNTIME_DIR,\n"
       "                      else $XDG_RUNTIME_DIR/kestravon, else /tmp/kestravon-UID)\n",
       stderr);
@@ -39,6 +40,10 @@ bool ParseArgs(int argc, char** argv, kv::proxy::ProxyOptions* options) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") return false;
+    if (arg == "--quiet") {
+      options->relay.log_requests = false;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     std::string_view value = argv[++i];
     if (arg == "--service") {
@@ -100,9 +105,11 @@ int main(int argc, char** argv) {
           loop.quit(0);
         });
       }
-      std::fprintf(stderr, "kestravon-proxy: serving %s\n", options.service.c_str());
+      if (options.relay.log_requests) {
+        std::fprintf(stderr, "kestravon-proxy: serving %s\n", options.service.c_str());
+      }
       code = kv::Startup_RunMainLoop();
-      std::fputs("kestravon-proxy: stopped\n", stderr);
+      if (options.relay.log_requests) std::fputs("kestravon-proxy: stopped\n", stderr);
     } else {
       std::fprintf(stderr, "kestravon-proxy: cannot serve %s (is another proxy serving it?)\n",
                    options.service.c_str());

@@ -351,6 +351,7 @@ void Relay::StopTimer() {
 }
 
 void Relay::Log(const std::string& what) const {
+  if (!options_.log_requests) return;
   std::fprintf(stderr, "kestravon-proxy: [%u] %s\n", conv_, what.c_str());
 }
 

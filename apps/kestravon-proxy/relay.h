@@ -31,6 +31,7 @@ inline constexpr std::size_t kOutputLowWater = 64 * 1024;
 
 struct RelayOptions {
   platform::Millis step_timeout{60000};  // each upstream step, and the browser's request
+  bool log_requests = true;              // one line per request and per answer on stderr
 };
 
 class Relay {

@@ -107,6 +107,8 @@ class DumpShell final : public StartupShell {
       if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') continue;
       lf += out[i];
     }
+    // A text stream ends with a line end, so the next prompt or file starts afresh.
+    if (!lf.empty() && lf.back() != '\n') lf += '\n';
     Write(stdout, lf);
     std::fflush(stdout);
     return kDumped;

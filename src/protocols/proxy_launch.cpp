@@ -62,8 +62,9 @@ ProxyLaunch ProxyServer_Ensure(std::string_view service, const std::vector<std::
   launch.service = std::string(service) + "-" + std::to_string(platform::Process_Id());
   // The server must use the directory this program looks in, whatever told us
   // where that is.
-  platform::ProcessStart started = platform::Process_Start(
-      {launch.program, "--service", launch.service, "--runtime-dir", Ipc_RuntimeDirectory()});
+  platform::ProcessStart started =
+      platform::Process_Start({launch.program, "--quiet", "--service", launch.service,
+                               "--runtime-dir", Ipc_RuntimeDirectory()});
   if (started.pid < 0) return NotServed(launch);
 
   auto deadline = std::chrono::steady_clock::now() + wait;

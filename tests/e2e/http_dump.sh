@@ -92,7 +92,9 @@ for page in "$work"/www/*.html "$work"/www/*.txt; do
   count=$((count + 1))
 done
 [ "$count" -gt 0 ] || fail "no fixtures"
-grep -q "kestravon-proxy: serving" "$work/http.err" || fail "the browser did not start the proxy"
+# The proxy the browser started for itself works quietly: a good load prints nothing
+# but the document.
+[ ! -s "$work/http.err" ] || fail "a good HTTP dump wrote to standard error: $(head -3 "$work/http.err")"
 
 # 2. Two dumps at once, both whole.
 dump "$work/www/big.html" >"$work/big.local" 2>"$work/big.err" || fail "the local big page"
