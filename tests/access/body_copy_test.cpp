@@ -10,8 +10,8 @@
 #include "access/url_record.h"
 #include "fake_connection.h"
 #include "platform/text_codec.h"
-#include "prefs_guard.h"
 #include "recording_stream.h"
+#include "support/prefs_guard.h"
 #include "support/test_loop.h"
 
 namespace kv {

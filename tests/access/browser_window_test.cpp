@@ -11,7 +11,7 @@
 #include "core/status.h"
 #include "fake_window.h"
 #include "platform/text_codec.h"
-#include "prefs_guard.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {

@@ -16,8 +16,8 @@
 #include "core/status.h"
 #include "fake_window.h"
 #include "platform/text_codec.h"
-#include "prefs_guard.h"
 #include "recording_stream.h"
+#include "support/prefs_guard.h"
 #include "support/temp_dir.h"
 
 namespace kv {

@@ -11,8 +11,8 @@
 #include "core/preferences_file.h"
 #include "core/profile_file.h"
 #include "platform/text_codec.h"
-#include "prefs_guard.h"
 #include "recording_stream.h"
+#include "support/prefs_guard.h"
 #include "support/temp_dir.h"
 
 namespace kv {

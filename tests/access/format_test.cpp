@@ -9,8 +9,8 @@
 #include "access/load_request.h"
 #include "access/stream_classes.h"
 #include "platform/text_codec.h"
-#include "prefs_guard.h"
 #include "recording_stream.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {

@@ -9,7 +9,7 @@
 #include "access/telnet.h"
 #include "access/url_record.h"
 #include "core/error.h"
-#include "prefs_guard.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "access/proxy.h"
 #include "access/url_record.h"
-#include "prefs_guard.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {

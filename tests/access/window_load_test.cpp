@@ -12,7 +12,7 @@
 #include "access/url_record.h"
 #include "core/status.h"
 #include "fake_window.h"
-#include "prefs_guard.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {

@@ -10,7 +10,7 @@
 #include "document/doc_builder.h"
 #include "document/document_dump.h"
 #include "document/window_documents.h"
-#include "scoped_prefs.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {
@@ -24,7 +24,7 @@ class DocumentTest : public ::testing::Test {
     return h.Html(html, test::Cuts::kWhole, url);
   }
 
-  test::ScopedPrefs prefs_;
+  test::PrefsGuard prefs_;
 };
 
 TEST_F(DocumentTest, ArrayAndPoolGrowByDoublingAndKeepEveryLinkAndOffset) {

@@ -18,7 +18,7 @@
 #include "document/text_export.h"
 #include "export_check.h"
 #include "hex.h"
-#include "scoped_prefs.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {
@@ -52,7 +52,7 @@ struct TextCase {
 
 class HtmlBuilderTest : public ::testing::Test {
  protected:
-  test::ScopedPrefs prefs_;
+  test::PrefsGuard prefs_;
 };
 
 TEST_F(HtmlBuilderTest, WhiteSpaceAndPreformattedText) {

@@ -15,7 +15,7 @@
 #include "document/document_dump.h"
 #include "export_check.h"
 #include "hex.h"
-#include "scoped_prefs.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {
@@ -46,7 +46,7 @@ std::string Golden(std::string_view html, Cuts how) {
 
 class HtmlGoldenTest : public ::testing::TestWithParam<const char*> {
  protected:
-  test::ScopedPrefs prefs_;
+  test::PrefsGuard prefs_;
 };
 
 TEST_P(HtmlGoldenTest, DumpIsTheGoldenOneHoweverTheInputArrives) {

@@ -11,9 +11,9 @@
 #include "core/preferences.h"
 #include "document/jconv.h"
 #include "document/jconv_output.h"
-#include "document/scoped_prefs.h"
 #include "document/sjis.h"
 #include "hex.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {
@@ -111,7 +111,7 @@ TEST(JconvIconvTest, EveryJisX0208CharacterAgreesWithIconv) {
 
 TEST(JconvIconvTest, WholeTextsConvertAsIconvReadsAndWritesThem) {
   const AllCharacters all = Collect();
-  test::ScopedPrefs prefs;
+  test::PrefsGuard prefs;
   Prefs().code_conversion = 2;
   Prefs().jis83 = true;
   // Reading: the converter turns EUC and JIS text into the Shift-JIS that iconv
@@ -142,7 +142,7 @@ TEST(JconvIconvTest, WholeTextsConvertAsIconvReadsAndWritesThem) {
 
 // Where the converter and iconv deliberately part.
 TEST(JconvIconvTest, DeliberateDifferencesFromIconv) {
-  test::ScopedPrefs prefs;
+  test::PrefsGuard prefs;
   Prefs().code_conversion = 2;
   auto read = [](const std::string& in) {
     JconvState state;

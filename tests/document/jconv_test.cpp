@@ -8,9 +8,9 @@
 
 #include "core/preferences.h"
 #include "document/jconv_output.h"
-#include "document/scoped_prefs.h"
 #include "hex.h"
 #include "platform/text_codec.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {
@@ -81,7 +81,7 @@ TEST(JconvTest, DetectsAndConvertsByMode) {
       {"a first byte left before ESC is kept", 2, "\x1B$B0\x1B(Bz", "0z", JapaneseCode::kNone},
       {"kanji mode never left reads pairs to the end", 2, "\x1B$B0!0!", a + a, JapaneseCode::kJis},
   };
-  test::ScopedPrefs prefs;
+  test::PrefsGuard prefs;
   for (const auto& c : cases) {
     Prefs().code_conversion = c.mode;
     Converted got = Convert(c.in);
@@ -91,7 +91,7 @@ TEST(JconvTest, DetectsAndConvertsByMode) {
 }
 
 TEST(JconvTest, FlushGivesBackWhatIsHeldAtTheEnd) {
-  test::ScopedPrefs prefs;
+  test::PrefsGuard prefs;
   Prefs().code_conversion = 2;
   struct Case {
     const char* name;
@@ -117,7 +117,7 @@ TEST(JconvTest, FlushGivesBackWhatIsHeldAtTheEnd) {
 }
 
 TEST(JconvTest, ResetKeepsTheDetectedCode) {
-  test::ScopedPrefs prefs;
+  test::PrefsGuard prefs;
   Prefs().code_conversion = 2;
   JconvState state;
   Jconv_Init(state);
@@ -131,7 +131,7 @@ TEST(JconvTest, ResetKeepsTheDetectedCode) {
 }
 
 TEST(JconvTest, LatinShiftOnlyInTheAutomaticMode) {
-  test::ScopedPrefs prefs;
+  test::PrefsGuard prefs;
   Prefs().nbsp = 0x1E;
   Prefs().code_conversion = 2;
   EXPECT_EQ(Jconv_ShiftLatin1(0xE9), 0xC9);
@@ -182,7 +182,7 @@ TEST(JconvOutputTest, ShiftJisToEucAndJis) {
       {"lead byte before ASCII", JapaneseCode::kEuc, false, false, false, "\x82/x", "\x82/x"},
       {"user-defined character", JapaneseCode::kEuc, false, false, false, "\xF0\x9F", "\xF0\x9F"},
   };
-  test::ScopedPrefs prefs;
+  test::PrefsGuard prefs;
   for (const auto& c : cases) {
     Prefs().jis83 = c.jis83;
     Prefs().euc_hankana = c.hankana;
@@ -192,7 +192,7 @@ TEST(JconvOutputTest, ShiftJisToEucAndJis) {
 }
 
 TEST(JconvOutputTest, LinksEscapeOnlyTheBytesThatMustBe) {
-  test::ScopedPrefs prefs;
+  test::PrefsGuard prefs;
   Prefs().jis83 = false;
   struct Case {
     const char* name;

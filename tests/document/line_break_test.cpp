@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/preferences.h"
-#include "document/scoped_prefs.h"
 #include "document/sjis.h"
 #include "platform/text_codec.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {
@@ -33,7 +33,7 @@ std::string Breaks(const std::string& utf8, int mode) {
 }
 
 TEST(LineBreakTest, Tables) {
-  test::ScopedPrefs prefs;
+  test::PrefsGuard prefs;
   EXPECT_TRUE(Jconv_NoLineStart(Sjis("、")));
   EXPECT_TRUE(Jconv_NoLineStart(Sjis("ヶ")));
   EXPECT_FALSE(Jconv_NoLineStart(Sjis("「")));
@@ -71,14 +71,14 @@ TEST(LineBreakTest, BreakAfter) {
       {"half-width katakana in mode 1", 1, "ｱｲ｡ｳ", "ｱ|ｲ｡|ｳ|"},
       {"mode 0: only spaces", 0, "abc def", "abc |def"},
   };
-  test::ScopedPrefs prefs;
+  test::PrefsGuard prefs;
   for (const auto& c : cases) {
     EXPECT_EQ(Breaks(c.run, c.mode), c.marked) << c.name;
   }
 }
 
 TEST(LineBreakTest, ALoneLeadByteAtTheEndIsJudgedAsASingleByte) {
-  test::ScopedPrefs prefs;
+  test::PrefsGuard prefs;
   Prefs().code_conversion = 2;
   const std::string run = Sjis("漢") + "\x82";
   std::vector<char> exact(run.begin(), run.end());

@@ -8,7 +8,7 @@
 #include "build_support.h"
 #include "core/preferences.h"
 #include "document/document_dump.h"
-#include "scoped_prefs.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {
@@ -23,7 +23,7 @@ struct Case {
 
 class PlainTextTest : public ::testing::Test {
  protected:
-  test::ScopedPrefs prefs_;
+  test::PrefsGuard prefs_;
 };
 
 TEST_F(PlainTextTest, LinesTabsAndSpacesAsTheyCame) {

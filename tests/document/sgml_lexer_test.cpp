@@ -8,10 +8,10 @@
 #include <string>
 
 #include "core/preferences.h"
-#include "document/scoped_prefs.h"
 #include "hex.h"
 #include "platform/text_codec.h"
 #include "recording_target.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {
@@ -82,7 +82,7 @@ class SgmlLexerTest : public ::testing::Test {
     Prefs().tag_attribute = true;
     Prefs().nbsp = 127;
   }
-  test::ScopedPrefs prefs_;
+  test::PrefsGuard prefs_;
 };
 
 TEST_F(SgmlLexerTest, Tags) {

@@ -8,7 +8,7 @@
 #include "core/preferences.h"
 #include "export_check.h"
 #include "hex.h"
-#include "scoped_prefs.h"
+#include "support/prefs_guard.h"
 
 namespace kv {
 namespace {
@@ -25,7 +25,7 @@ class TextExportTest : public ::testing::Test {
     return text.value_or("");
   }
 
-  test::ScopedPrefs prefs_;
+  test::PrefsGuard prefs_;
 };
 
 TEST_F(TextExportTest, AParagraphOfAHundredWordsWrapsAtSpaces) {
