@@ -60,12 +60,7 @@ void CloseUpstream(Relay& r) {
 
 int Receive(Relay& r) {
   r.BeginStep(Relay::Step::kReceive);
-  auto rs = std::make_unique<ReceiveSomeRequest>();
-  rs->socket = r.socket;
-  rs->buffer = r.buffer;
-  rs->size = sizeof r.buffer;
-  rs->result = &r.receive_result;
-  Async_PushFrame(ReceiveSome, std::move(rs));
+  ReceiveSome_Push(r.socket, r.buffer, &r.receive_result);
   return kReceived;
 }
 
@@ -87,12 +82,7 @@ int Relay_Fetch(BrowserWindow*, int state, FrameDataPtr& data) {
     case STATE_INIT: {
       r.BeginStep(Relay::Step::kLookup);
       r.port = Sock_Htons(r.request().target.port);
-      auto lookup = std::make_unique<HostLookupRequest>();
-      lookup->list = &r.addresses;
-      lookup->port = &r.port;
-      lookup->host = host;
-      lookup->result = &r.lookup_result;
-      Async_PushFrame(HostLookup, std::move(lookup));
+      HostLookup_Push(host, &r.addresses, &r.port, &r.lookup_result);
       return kLookedUp;
     }
     case kLookedUp: {
@@ -101,12 +91,7 @@ int Relay_Fetch(BrowserWindow*, int state, FrameDataPtr& data) {
         return STATE_DONE;
       }
       r.BeginStep(Relay::Step::kConnect);
-      auto connect = std::make_unique<ConnectHostRequest>();
-      connect->socket = &r.socket;
-      connect->list = &r.addresses;
-      connect->port = r.port;
-      connect->result = &r.connect_result;
-      Async_PushFrame(ConnectHost, std::move(connect));
+      ConnectHost_Push(&r.socket, &r.addresses, r.port, &r.connect_result);
       return kConnected;
     }
     case kConnected: {
@@ -115,12 +100,7 @@ int Relay_Fetch(BrowserWindow*, int state, FrameDataPtr& data) {
         return STATE_DONE;
       }
       r.BeginStep(Relay::Step::kSend);
-      auto send = std::make_unique<SendAllRequest>();
-      send->socket = r.socket;
-      send->data = r.upstream_request.data();
-      send->length = r.upstream_request.size();
-      send->result = &r.send_result;
-      Async_PushFrame(SendAll, std::move(send));
+      SendAll_Push(r.socket, r.upstream_request, &r.send_result);
       return kSent;
     }
     case kSent:

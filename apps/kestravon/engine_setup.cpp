@@ -33,16 +33,6 @@ namespace kv {
 
 namespace {
 
-// One receive of the connection layer, for the readers of input chunks.
-bool PushReceive(int socket, std::span<char> buffer, int* result) {
-  auto request = std::make_unique<ReceiveSomeRequest>();
-  request->socket = socket;
-  request->buffer = buffer.data();
-  request->size = buffer.size();
-  request->result = result;
-  return Async_PushFrame(ReceiveSome, std::move(request)) != nullptr;
-}
-
 // The loading code's calls into later subsystems. The histories are the ones the
 // document model records into, so both record in one place.
 class BrowserLoadHooks final : public LoadHooks {
@@ -119,7 +109,7 @@ void Browser_InstallEngine() {
   // The code asked for is always the program's Form_Kanji_Code setting.
   HomePage_SetKanjiUrlEncoder(
       [](std::string_view sjis, FormKanjiCode) { return Jconv_Link(sjis, Jconv_FormCode()); });
-  Chunk_SetReceiveStep(PushReceive);
+  Chunk_SetReceiveStep(ReceiveSome_Push);
   Protocol_SetClient(BuiltinProtocol::kHttp, Http_Load);
   Startup_SetInitStep(InitStep::kSocketLibrary, BindSockets);
   Startup_SetShutdownStep(ShutdownStep::kSocketLibrary, [] {

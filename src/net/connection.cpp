@@ -304,4 +304,31 @@ int ReceiveSome(BrowserWindow*, int state, FrameDataPtr& data) {
   }
 }
 
+bool ConnectHost_Push(Socket* socket, HostAddressList* list, std::uint16_t port, int* result) {
+  auto request = std::make_unique<ConnectHostRequest>();
+  request->socket = socket;
+  request->list = list;
+  request->port = port;
+  request->result = result;
+  return Async_PushFrame(ConnectHost, std::move(request)) != nullptr;
+}
+
+bool SendAll_Push(Socket socket, std::string_view data, int* result) {
+  auto request = std::make_unique<SendAllRequest>();
+  request->socket = socket;
+  request->data = data.data();
+  request->length = data.size();
+  request->result = result;
+  return Async_PushFrame(SendAll, std::move(request)) != nullptr;
+}
+
+bool ReceiveSome_Push(Socket socket, std::span<char> buffer, int* result) {
+  auto request = std::make_unique<ReceiveSomeRequest>();
+  request->socket = socket;
+  request->buffer = buffer.data();
+  request->size = buffer.size();
+  request->result = result;
+  return Async_PushFrame(ReceiveSome, std::move(request)) != nullptr;
+}
+
 }  // namespace kv

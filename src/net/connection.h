@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "core/async.h"
 #include "net/host_lookup.h"
@@ -69,5 +71,13 @@ int ConnectHost(BrowserWindow* window, int state, FrameDataPtr& data);
 int ConnectAddress(BrowserWindow* window, int state, FrameDataPtr& data);
 int SendAll(BrowserWindow* window, int state, FrameDataPtr& data);
 int ReceiveSome(BrowserWindow* window, int state, FrameDataPtr& data);
+
+// Push the operation as a sub-operation of the running thread, with its request
+// filled in; false when there is no running thread to push it on. The pointers
+// must stay valid until the caller resumes (they usually point into its own frame
+// data), and `data` must not change until then.
+bool ConnectHost_Push(Socket* socket, HostAddressList* list, std::uint16_t port, int* result);
+bool SendAll_Push(Socket socket, std::string_view data, int* result);
+bool ReceiveSome_Push(Socket socket, std::span<char> buffer, int* result);
 
 }  // namespace kv

@@ -217,4 +217,13 @@ int ResolveName(BrowserWindow*, int state, FrameDataPtr& data) {
   }
 }
 
+bool HostLookup_Push(std::string host, HostAddressList* list, std::uint16_t* port, int* result) {
+  auto request = std::make_unique<HostLookupRequest>();
+  request->host = std::move(host);
+  request->list = list;
+  request->port = port;
+  request->result = result;
+  return Async_PushFrame(HostLookup, std::move(request)) != nullptr;
+}
+
 }  // namespace kv

@@ -55,6 +55,10 @@ struct ResolveNameRequest : FrameData {
 };
 
 int HostLookup(BrowserWindow* window, int state, FrameDataPtr& data);
+// Pushes a look-up of `host` ("name" or "name:port") on the running thread; false
+// when there is none. `list`, `port` and `result` must stay valid until the caller
+// resumes.
+bool HostLookup_Push(std::string host, HostAddressList* list, std::uint16_t* port, int* result);
 int ResolveName(BrowserWindow* window, int state, FrameDataPtr& data);
 
 // The cache is used least recently first: every hit, fresh look-up and change of

@@ -33,15 +33,10 @@ int LookUp(BrowserWindow* window, HttpLoad& d) {
   d.request->content_length = 0;
   d.received = 0;
   if (!d.request->url || d.request->url->current.empty()) return Http_Finish(window, d, -2);
-  auto lookup = std::make_unique<HostLookupRequest>();
   d.port = Sock_Htons(80);
-  lookup->list = &d.addresses;
-  lookup->port = &d.port;
   // The host (and port) the request goes to, never with a user name: see
   // SetRequestLine.
-  lookup->host = d.request_message->server;
-  lookup->result = &d.step;
-  Async_PushFrame(HostLookup, std::move(lookup));
+  HostLookup_Push(d.request_message->server, &d.addresses, &d.port, &d.step);
   return kHttpLookedUp;
 }
 
@@ -132,12 +127,7 @@ int Start(BrowserWindow* window, FrameDataPtr& data) {
 int LookedUp(BrowserWindow* window, HttpLoad& d) {
   if (d.step != 0) return Http_Finish(window, d, -1);
   Http_PushStatus(window, d, -1, HttpText::kConnecting);
-  auto connect = std::make_unique<ConnectHostRequest>();
-  connect->socket = &d.socket;
-  connect->list = &d.addresses;
-  connect->port = d.port;
-  connect->result = &d.step;
-  Async_PushFrame(ConnectHost, std::move(connect));
+  ConnectHost_Push(&d.socket, &d.addresses, d.port, &d.step);
   return kHttpConnected;
 }
 
@@ -151,12 +141,7 @@ int Connected(BrowserWindow* window, HttpLoad& d) {
   std::optional<std::string> text = SerializeHttpMessage(*d.request_message);
   if (!text) return Http_Finish(window, d, -1);
   d.request_text = std::move(*text);
-  auto send = std::make_unique<SendAllRequest>();
-  send->socket = d.socket;
-  send->data = d.request_text.data();
-  send->length = d.request_text.size();
-  send->result = &d.step;
-  Async_PushFrame(SendAll, std::move(send));
+  SendAll_Push(d.socket, d.request_text, &d.step);
   return kHttpSent;
 }
 

@@ -10,27 +10,12 @@ browser=$1
 unset KESTRAVON_PROXY
 fixtures=$2
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
 
 fail() {
   echo "FAIL: $*"
   for f in "$work"/*.err; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done
   exit 1
-}
-
-await_line() {  # $1: file, $2: pattern; up to 10 s
-  for _ in $(seq 200); do
-    grep -q "$2" "$1" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  fail "no '$2' in $1"
 }
 
 mkdir -p "$work/www" "$work/home" "$work/run"
@@ -71,11 +56,7 @@ server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 print("Serving HTTP on port", server.server_address[1], flush=True)
 server.serve_forever()
 EOF
-python3 -u "$work/server.py" "$work/www" >"$work/http.log" 2>&1 &
-pids+=($!)
-await_line "$work/http.log" "Serving HTTP"
-port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/http.log" | head -n1)
-base="http://127.0.0.1:$port"
+start_http_server python3 -u "$work/server.py" "$work/www"
 
 # 1. Every fixture over HTTP dumps as the local file does.
 count=0

@@ -9,14 +9,7 @@ set -euo pipefail
 proxy=$1
 fetch=$2
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
 
 fail() {
   echo "FAIL: $*"
@@ -24,26 +17,13 @@ fail() {
   exit 1
 }
 
-# Waits (up to 10 s) for a line matching $2 in file $1.
-await_line() {
-  for _ in $(seq 200); do
-    grep -q "$2" "$1" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  fail "no '$2' in $1"
-}
-
 mkdir -p "$work/www" "$work/run"
 head -c 1048576 /dev/urandom >"$work/www/big.bin"
 head -c 300000 /dev/urandom >"$work/www/other.bin"
 printf '<html><body>small</body></html>\n' >"$work/www/small.html"
 
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" >"$work/http.log" 2>&1 &
-http_pid=$!
-pids+=("$http_pid")
-await_line "$work/http.log" "Serving HTTP"
-port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/http.log" | head -n1)
-base="http://127.0.0.1:$port"
+start_http_server python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www"
+http_pid=${pids[-1]}
 
 export KESTRAVON_RUNTIME_DIR="$work/run"
 "$proxy" --service E2EProxy --timeout 2 2>"$work/proxy.log" &

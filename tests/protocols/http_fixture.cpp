@@ -23,16 +23,6 @@ StreamPtr MakeRecording(BrowserWindow*, LoadRequest*, ConverterParameter*, Forma
   return std::make_unique<RecordingStream>(StreamClass_For(StreamKind::kPlainText), &Presented());
 }
 
-// One receive of the connection layer, as the browser installs it.
-bool PushReceive(int socket, std::span<char> buffer, int* result) {
-  auto r = std::make_unique<ReceiveSomeRequest>();
-  r->socket = socket;
-  r->buffer = buffer.data();
-  r->size = buffer.size();
-  r->result = result;
-  return Async_PushFrame(ReceiveSome, std::move(r)) != nullptr;
-}
-
 }  // namespace
 
 Recording& Presented() {
@@ -51,7 +41,7 @@ HttpTest::HttpTest() : saved_prefs_(Prefs()) {
   Presented() = Recording();
   PresentedType().clear();
   Net_Bind(1, 0);
-  Chunk_SetReceiveStep(PushReceive);
+  Chunk_SetReceiveStep(ReceiveSome_Push);
   Format_SetBuiltinConstructor(BuiltinConverter::kPresent, MakeRecording);
   FileType_InitDefaults();
   Error_SetReportHook([this](BrowserWindow*, int pair, std::string_view first,
