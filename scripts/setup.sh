@@ -10,7 +10,7 @@ packages=(
   libjpeg62-turbo-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   locales
-  clang-format
+  clang-format ccache
   clang libclang-rt-14-dev
   python3 curl
 )

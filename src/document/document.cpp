@@ -191,4 +191,14 @@ bool Document_ImagesPending(const Document& document) {
                      [](const Element& e) { return e.image && e.image->Missing(); });
 }
 
+ImageRecord* Document_ImageOf(const Document&, const Element& element) {
+  return element.image.get();
+}
+ImageMap* Document_MapOf(const Document&, const Element& element) {
+  return element.map.get();
+}
+FormControl* Document_ControlOf(const Document&, const Element& element) {
+  return element.control.get();
+}
+
 }  // namespace kv

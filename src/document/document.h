@@ -121,6 +121,13 @@ std::string_view Document_Text(const Document& document, const Element& element)
 std::string_view Document_Link(const Document& document, const Element& element);
 std::string_view Document_Name(const Document& document, const Element& element);
 
+// The shared records of an element (its picture, its client-side map, its form
+// control); null when it has none. Readers go through these, so the record can keep
+// them wherever it stores them best.
+ImageRecord* Document_ImageOf(const Document& document, const Element& element);
+ImageMap* Document_MapOf(const Document& document, const Element& element);
+FormControl* Document_ControlOf(const Document& document, const Element& element);
+
 // The first element in chain order whose name is exactly `name`; -1 when none.
 int Document_FindName(const Document& document, std::string_view name);
 // True when some image of the document has not arrived.
