@@ -13,6 +13,7 @@ packages=(
   clang-format ccache
   clang libclang-rt-14-dev
   python3 curl
+  giflib-tools libjpeg-turbo-progs python3-pil valgrind
 )
 
 missing=()
