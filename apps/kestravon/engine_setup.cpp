@@ -23,6 +23,7 @@
 #include "document/jconv_output.h"
 #include "document/view_hooks.h"
 #include "document/window_store.h"
+#include "images/images.h"
 #include "ipc/ipc.h"
 #include "net/connection.h"
 #include "net/socket_table.h"
@@ -37,6 +38,13 @@ namespace {
 // document model records into, so both record in one place.
 class BrowserLoadHooks final : public LoadHooks {
  public:
+  void ForgetImages(BrowserWindow*, Document& document) override { Image_ResetDocument(document); }
+  void StartImageThread(BrowserWindow* window, Document& document) override {
+    Image_StartLoader(window, document, !Prefs().display_inline_images);
+  }
+  bool PushImageLoader(BrowserWindow* window, Document& document, bool local_only) override {
+    return Image_PushLoader(window, document, local_only);
+  }
   void RecordWindowHistory(BrowserWindow* window, std::string_view url) override {
     History_Hooks().RecordInWindow(window, url);
   }
@@ -66,6 +74,18 @@ class BrowserViewHooks final : public ViewHooks {
   }
   void RefreshTitle(BrowserWindow* window, const Document&) override {
     if (Window_Exists(window)) Window_SetTitle(window);
+  }
+};
+
+// Until layout reports which boxes changed, a picture whose size arrives lays
+// its document out again and new rows redraw the view.
+class BrowserImageEvents final : public ImageEvents {
+ public:
+  void SizeKnown(BrowserWindow* window, Document& document) override {
+    if (Window_Exists(window) && window->frame) window->frame->LayOut(document);
+  }
+  void PixelsChanged(BrowserWindow* window, Document&, const ImageRecord&) override {
+    if (Window_Exists(window) && window->frame) window->frame->RedrawView();
   }
 };
 
@@ -100,9 +120,13 @@ bool BindSockets() {
 void Browser_InstallEngine() {
   static BrowserLoadHooks load_hooks;
   static BrowserViewHooks view_hooks;
+  static BrowserImageEvents image_events;
   Load_SetHooks(&load_hooks);
   View_SetHooks(&view_hooks);
   WindowStore_Install();
+  Images_Install();
+  Image_SetEvents(&image_events);
+  Startup_SetShutdownStep(ShutdownStep::kImageCache, Image_FreeAll);
   Preferences_SetFileTypeSections(
       {FileType_InitDefaults, FileType_Load, [] { FileType_Save(); }, FileType_FreeAll});
   Format_SetBuiltinConstructor(BuiltinConverter::kPresent, Present_Create);
