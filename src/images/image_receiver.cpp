@@ -51,6 +51,7 @@ bool ImageReceiver::Put(std::span<const std::uint8_t> bytes) {
     try {
       r.file.insert(r.file.end(), bytes.begin(), bytes.end());
     } catch (const std::bad_alloc&) {
+      out_of_memory_ = true;
       Fail();
       return false;
     }

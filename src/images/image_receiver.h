@@ -31,6 +31,8 @@ class ImageReceiver {
   void Abort(bool stopped);
 
   bool Refused() const { return refused_; }
+  // The refusal was for want of memory (the caller says so once).
+  bool OutOfMemory() const { return out_of_memory_; }
   std::size_t Received() const { return received_; }
   const std::shared_ptr<CachedImage>& Record() const { return record_; }
 
@@ -41,6 +43,7 @@ class ImageReceiver {
   ImageLimits limits_;
   bool keep_file_;
   bool refused_ = false;
+  bool out_of_memory_ = false;
   bool ended_ = false;
   std::size_t received_ = 0;
   std::int64_t shown_progress_ = 0;

@@ -7,6 +7,8 @@
 #include "access/load_request.h"
 #include "access/stream_classes.h"
 #include "core/command_line.h"
+#include "core/error.h"
+#include "core/messages.h"
 #include "core/preferences.h"
 #include "core/preferences_paths.h"
 #include "core/startup.h"
@@ -38,12 +40,22 @@ void Grab(const std::vector<std::uint8_t>& file, ImageKind kind) {
 
 class InlineImageStream final : public Stream {
  public:
-  InlineImageStream(StreamKind stream_kind, ImageKind kind, std::shared_ptr<CachedImage> record)
-      : Stream(StreamClass_For(stream_kind)), receiver_(std::move(record), kind, true) {}
+  InlineImageStream(BrowserWindow* window, StreamKind stream_kind, ImageKind kind,
+                    std::shared_ptr<CachedImage> record)
+      : Stream(StreamClass_For(stream_kind)),
+        window_(window),
+        receiver_(std::move(record), kind, true) {}
 
   int PutBlock(std::span<const char> bytes) override {
     auto data = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    return receiver_.Put(data) ? 1 : 0;
+    if (receiver_.Put(data)) return 1;
+    if (receiver_.OutOfMemory() && !reported_) {
+      reported_ = true;
+      Error_Report(window_, kMsgOutOfMemory,
+                   Messages_OutOfMemoryOperation(OutOfMemoryOperation::kLoadImage,
+                                                 Prefs().use_japanese_dlgmsg));
+    }
+    return 0;
   }
 
  protected:
@@ -61,15 +73,18 @@ class InlineImageStream final : public Stream {
   void Abort(int code) override { receiver_.Abort(code == kStreamAbortThread); }
 
  private:
+  BrowserWindow* window_;
   ImageReceiver receiver_;
+  bool reported_ = false;
 };
 
-StreamPtr NewStream(LoadRequest* request, StreamKind stream_kind, ImageKind kind) {
+StreamPtr NewStream(BrowserWindow* window, LoadRequest* request, StreamKind stream_kind,
+                    ImageKind kind) {
   if (!request || !request->url) return nullptr;
   auto it = Fetches().find(request->url);
   // Image data nobody asked for has no record to go to.
   if (it == Fetches().end()) return nullptr;
-  return std::make_unique<InlineImageStream>(stream_kind, kind, it->second);
+  return std::make_unique<InlineImageStream>(window, stream_kind, kind, it->second);
 }
 
 }  // namespace
@@ -82,19 +97,19 @@ void Image_EndFetch(const UrlRecord* url) {
   Fetches().erase(url);
 }
 
-StreamPtr Image_NewGifStream(BrowserWindow*, LoadRequest* request, ConverterParameter*, FormatAtom,
-                             FormatAtom, StreamPtr) {
-  return NewStream(request, StreamKind::kGif, ImageKind::kGif);
+StreamPtr Image_NewGifStream(BrowserWindow* window, LoadRequest* request, ConverterParameter*,
+                             FormatAtom, FormatAtom, StreamPtr) {
+  return NewStream(window, request, StreamKind::kGif, ImageKind::kGif);
 }
 
-StreamPtr Image_NewJpegStream(BrowserWindow*, LoadRequest* request, ConverterParameter*, FormatAtom,
-                              FormatAtom, StreamPtr) {
-  return NewStream(request, StreamKind::kJpeg, ImageKind::kJpeg);
+StreamPtr Image_NewJpegStream(BrowserWindow* window, LoadRequest* request, ConverterParameter*,
+                              FormatAtom, FormatAtom, StreamPtr) {
+  return NewStream(window, request, StreamKind::kJpeg, ImageKind::kJpeg);
 }
 
-StreamPtr Image_NewXbmStream(BrowserWindow*, LoadRequest* request, ConverterParameter*, FormatAtom,
-                             FormatAtom, StreamPtr) {
-  return NewStream(request, StreamKind::kXbm, ImageKind::kXbm);
+StreamPtr Image_NewXbmStream(BrowserWindow* window, LoadRequest* request, ConverterParameter*,
+                             FormatAtom, FormatAtom, StreamPtr) {
+  return NewStream(window, request, StreamKind::kXbm, ImageKind::kXbm);
 }
 
 }  // namespace kv

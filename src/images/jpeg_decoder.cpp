@@ -25,6 +25,9 @@ namespace {
 // given up: each warning can cost a whole pass over the picture.
 constexpr int kMaxWarnings = 1000;
 
+// After libjpeg suspends, it is run again once this many more bytes have come.
+constexpr std::size_t kRetryBytes = 4096;
+
 enum Phase { kHeader, kStart, kRows, kDone };
 
 }  // namespace
@@ -252,6 +255,9 @@ DecodeStatus JpegDecoder::Feed(std::span<const std::uint8_t> bytes) {
   if (!held_.empty()) {
     held_.insert(held_.end(), bytes.begin(), bytes.end());
     input = held_;
+    // After a suspension libjpeg starts its marker or MCU over; trying again for
+    // every small block would read a long marker over and over.
+    if (held_.size() < retry_at_) return status_;
   }
   s.source.next_input_byte = input.data();
   s.source.bytes_in_buffer = input.size();
@@ -266,6 +272,7 @@ DecodeStatus JpegDecoder::Feed(std::span<const std::uint8_t> bytes) {
   } else {
     held_.assign(input.begin() + static_cast<std::ptrdiff_t>(consumed), input.end());
   }
+  retry_at_ = held_.size() + kRetryBytes;
   s.source.next_input_byte = nullptr;
   s.source.bytes_in_buffer = 0;
   return status_;
@@ -274,6 +281,17 @@ DecodeStatus JpegDecoder::Feed(std::span<const std::uint8_t> bytes) {
 DecodeStatus JpegDecoder::Finish() {
   if (status_ != DecodeStatus::kNeedMore) return status_;
   JpegState& s = *state_;
+  // What was held back waiting for more data is read first.
+  if (!held_.empty()) {
+    s.source.next_input_byte = held_.data();
+    s.source.bytes_in_buffer = held_.size();
+    Run();
+    if (status_ != DecodeStatus::kNeedMore) {
+      held_.clear();
+      return status_;
+    }
+    held_.erase(held_.begin(), held_.end() - static_cast<std::ptrdiff_t>(s.source.bytes_in_buffer));
+  }
   if (s.output_started) {
     // Rows were being written: the ones that did not come keep the fill rather
     // than libjpeg's grey guess for data it never saw.

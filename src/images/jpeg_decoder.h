@@ -33,6 +33,7 @@ class JpegDecoder final : public ImageDecoder {
   DecodeStatus status_ = DecodeStatus::kNeedMore;
   // The bytes libjpeg has not consumed yet; the next block is appended to them.
   std::vector<std::uint8_t> held_;
+  std::size_t retry_at_ = 0;  // held bytes needed before libjpeg runs again
 };
 
 }  // namespace kv
