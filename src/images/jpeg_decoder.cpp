@@ -238,6 +238,27 @@ void JpegDecoder::Run() {
   }
 }
 
+bool JpegDecoder::RunOn(std::span<const std::uint8_t> input) {
+  JpegState& s = *state_;
+  s.source.next_input_byte = input.data();
+  s.source.bytes_in_buffer = input.size();
+  Run();
+  if (status_ != DecodeStatus::kNeedMore) {
+    held_.clear();
+    return false;
+  }
+  // Only what libjpeg left unread is kept (input is held_ or the caller's bytes).
+  auto unread = input.last(s.source.bytes_in_buffer);
+  if (input.data() == held_.data()) {
+    held_.erase(held_.begin(), held_.end() - static_cast<std::ptrdiff_t>(unread.size()));
+  } else {
+    held_.assign(unread.begin(), unread.end());
+  }
+  s.source.next_input_byte = nullptr;
+  s.source.bytes_in_buffer = 0;
+  return true;
+}
+
 DecodeStatus JpegDecoder::Feed(std::span<const std::uint8_t> bytes) {
   if (status_ != DecodeStatus::kNeedMore || bytes.empty()) return status_;
   JpegState& s = *state_;
@@ -259,22 +280,7 @@ DecodeStatus JpegDecoder::Feed(std::span<const std::uint8_t> bytes) {
     // every small block would read a long marker over and over.
     if (held_.size() < retry_at_) return status_;
   }
-  s.source.next_input_byte = input.data();
-  s.source.bytes_in_buffer = input.size();
-  Run();
-  if (status_ != DecodeStatus::kNeedMore) {
-    held_.clear();
-    return status_;
-  }
-  std::size_t consumed = static_cast<std::size_t>(s.source.next_input_byte - input.data());
-  if (input.data() == held_.data()) {
-    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(consumed));
-  } else {
-    held_.assign(input.begin() + static_cast<std::ptrdiff_t>(consumed), input.end());
-  }
-  retry_at_ = held_.size() + kRetryBytes;
-  s.source.next_input_byte = nullptr;
-  s.source.bytes_in_buffer = 0;
+  if (RunOn(input)) retry_at_ = held_.size() + kRetryBytes;
   return status_;
 }
 
@@ -282,16 +288,7 @@ DecodeStatus JpegDecoder::Finish() {
   if (status_ != DecodeStatus::kNeedMore) return status_;
   JpegState& s = *state_;
   // What was held back waiting for more data is read first.
-  if (!held_.empty()) {
-    s.source.next_input_byte = held_.data();
-    s.source.bytes_in_buffer = held_.size();
-    Run();
-    if (status_ != DecodeStatus::kNeedMore) {
-      held_.clear();
-      return status_;
-    }
-    held_.erase(held_.begin(), held_.end() - static_cast<std::ptrdiff_t>(s.source.bytes_in_buffer));
-  }
+  if (!held_.empty() && !RunOn(held_)) return status_;
   if (s.output_started) {
     // Rows were being written: the ones that did not come keep the fill rather
     // than libjpeg's grey guess for data it never saw.

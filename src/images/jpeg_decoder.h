@@ -26,6 +26,9 @@ class JpegDecoder final : public ImageDecoder {
 
  private:
   void Run();
+  // Runs libjpeg on `input` and keeps what it leaves unread; false when the
+  // decoding has ended.
+  bool RunOn(std::span<const std::uint8_t> input);
   void Fail();
 
   ImageLimits limits_;
