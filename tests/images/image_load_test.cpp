@@ -12,9 +12,13 @@
 #include "access/browser_window.h"
 #include "access/converter.h"
 #include "access/file_type.h"
+#include "access/load_hooks.h"
+#include "access/present.h"
 #include "access/load_request.h"
 #include "access/protocol.h"
 #include "access/url_record.h"
+#include "access/window_frame.h"
+#include "access/window_load.h"
 #include "core/async.h"
 #include "core/status.h"
 #include "document/doc_builder.h"
@@ -63,6 +67,27 @@ Bytes Gif(int width, int height) {
       .Data();
 }
 
+// A protocol of the test's own that answers every "moved:" URL with a move to
+// the file named after the colon.
+int MovedLoad(BrowserWindow*, LoadRequest* request) {
+  UrlRecord_SetCurrent(*request->url, request->url->current.substr(6));
+  return kLoadMoved;
+}
+
+const AccessProtocol kMoved{"moved", MovedLoad, nullptr};
+
+// The loading code's image calls, as the program makes them.
+class ImageLoadHooks : public LoadHooks {
+ public:
+  void ForgetImages(BrowserWindow*, Document& document) override { Image_ResetDocument(document); }
+  void StartImageThread(BrowserWindow* window, Document& document) override {
+    Image_StartLoader(window, document, false);
+  }
+  bool PushImageLoader(BrowserWindow* window, Document& document, bool local_only) override {
+    return Image_PushLoader(window, document, local_only);
+  }
+};
+
 class ImageLoadTest : public test::EngineTest {
  protected:
   ImageLoadTest() {
@@ -70,10 +95,13 @@ class ImageLoadTest : public test::EngineTest {
     FileType_InitDefaults();
     Images_Install();
     Image_SetEvents(&events);
+    Protocol_Add(&kMoved);
     window = Window_Create();
   }
   ~ImageLoadTest() override {
     Window_DestroyAll();
+    Protocol_Remove(&kMoved);
+    Load_SetHooks(nullptr);
     Image_FreeAll();
     Image_SetEvents(nullptr);
     Image_SetHooks(nullptr);
@@ -181,12 +209,41 @@ TEST_F(ImageLoadTest, WindowsShareOneRecordAndOnlyOneLoadOfIt) {
 
 TEST_F(ImageLoadTest, WithInlineImagesOffOnlyLocalPicturesLoadUntilAsked) {
   std::string local = Write("local.gif", Gif(4, 4));
-  std::string remote = "http://example.org/remote.gif";
+  // Not a "file:" URL, though its data comes from a file in the end.
+  std::string remote = "moved:" + Write("remote.gif", Gif(4, 4));
   Document* page = Page(window, {local, remote});
   Image_StartLoader(window, *page, true);
   RunUntilIdle();
   EXPECT_EQ(Record(local)->state, ImageState::kLoaded);
   EXPECT_EQ(Record(remote)->state, ImageState::kMissing);
+  // The Load Images command.
+  Image_LoadMissing(window);
+  RunUntilIdle();
+  EXPECT_EQ(Record(remote)->state, ImageState::kLoaded);
+}
+
+TEST_F(ImageLoadTest, APageLoadedIntoAWindowIsShownFirstAndThenItsPicturesLoad) {
+  ImageLoadHooks hooks;
+  Load_SetHooks(&hooks);
+  Format_SetBuiltinConstructor(BuiltinConverter::kPresent, Present_Create);
+  WindowFrame frame;
+  Window_SetFrame(window, &frame);
+  std::string gif = Write("inline.gif", Gif(12, 7));
+  std::string page = Write("page.html", Bytes{});
+  std::string html = "<TITLE>t</TITLE><P>Before <IMG SRC=\"inline.gif\" ALT=\"x\"> after";
+  test::WriteFile(page.substr(7), html);
+  Window_LoadUrl(window, page);
+  RunUntilIdle();
+  Document* shown = Window_Documents(window).Current();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FALSE(Document_ImagesPending(*shown));
+  EXPECT_EQ(Record(gif)->state, ImageState::kLoaded);
+  // The window was told while the page was on show.
+  EXPECT_EQ(events.log.front(), "size");
+  EXPECT_EQ(Status_PushCount(), 0);
+  EXPECT_TRUE(Async_Threads().empty());
+  Window_SetFrame(window, nullptr);
+  Format_SetBuiltinConstructor(BuiltinConverter::kPresent, nullptr);
 }
 
 TEST_F(ImageLoadTest, AStoppedLoadLeavesThePictureMissingAndTheWindowIdle) {
@@ -207,22 +264,12 @@ TEST_F(ImageLoadTest, AStoppedLoadLeavesThePictureMissingAndTheWindowIdle) {
   EXPECT_EQ(Record(gif)->state, ImageState::kLoaded);
 }
 
-// A protocol of the test's own that answers every "moved:" URL with a move to
-// the file named after the colon.
-int MovedLoad(BrowserWindow*, LoadRequest* request) {
-  UrlRecord_SetCurrent(*request->url, request->url->current.substr(6));
-  return kLoadMoved;
-}
-
 TEST_F(ImageLoadTest, ARedirectedPictureIsStoredInTheRecordThatAskedForIt) {
-  static const AccessProtocol moved{"moved", MovedLoad, nullptr};
-  Protocol_Add(&moved);
   std::string target = Write("target.gif", Gif(6, 5));
   std::string asked = "moved:" + target;
   Document* page = Page(window, {asked});
   Image_StartLoader(window, *page, false);
   RunUntilIdle();
-  Protocol_Remove(&moved);
   EXPECT_EQ(Record(asked)->state, ImageState::kLoaded);
   EXPECT_EQ(Record(asked)->Width(), 6);
   EXPECT_EQ(Record(target), nullptr) << "no record is made under the new address";
