@@ -32,7 +32,6 @@ void Grab(const std::vector<std::uint8_t>& file, ImageKind kind) {
   const char* suffix = kind == ImageKind::kGif ? "gif" : kind == ImageKind::kJpeg ? "jpg" : "xbm";
   std::string name = "img" + std::to_string(counter++) + "." + suffix;
   std::string directory = Preferences_TempDirectory(Prefs());
-  if (!directory.empty() && directory.back() != '/') directory += '/';
   platform::ReplaceFileAtomically(
       directory + name, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
   platform::ReplaceFileAtomically(directory + "images.txt", name + "\n");

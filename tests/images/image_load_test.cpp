@@ -13,13 +13,14 @@
 #include "access/converter.h"
 #include "access/file_type.h"
 #include "access/load_hooks.h"
-#include "access/present.h"
 #include "access/load_request.h"
+#include "access/present.h"
 #include "access/protocol.h"
 #include "access/url_record.h"
 #include "access/window_frame.h"
 #include "access/window_load.h"
 #include "core/async.h"
+#include "core/startup.h"
 #include "core/status.h"
 #include "document/doc_builder.h"
 #include "document/document.h"
@@ -353,6 +354,24 @@ TEST_F(ImageLoadTest, TheTagsSizeStandsUntilThePicturesOwnArrives) {
   // URLs are kept whole: two long URLs that differ only at the end are two records.
   std::string long_url = "http://example.org/" + std::string(2000, 'x');
   EXPECT_NE(Image_Find(long_url + "1", 0, 0), Image_Find(long_url + "2", 0, 0));
+}
+
+TEST_F(ImageLoadTest, InGrabModeEveryPictureIsWrittenAndImagesTxtNamesTheLatest) {
+  test::TempDir grabbed;
+  Prefs().temp_directory = grabbed.path();
+  Startup_State().command_line.grab = true;
+  Document* page = Page(window, {Write("g.gif", Gif(2, 2)), Write("j.jpg", test::MakeJpeg({})),
+                                 Write("h.gif", Gif(3, 3))});
+  Image_StartLoader(window, *page, false);
+  RunUntilIdle();
+  Startup_State().command_line.grab = false;
+  // The pictures load side by side, so which number each gets is not fixed.
+  EXPECT_TRUE(test::FileExists(grabbed.path() + "/img0.gif") ||
+              test::FileExists(grabbed.path() + "/img0.jpg"));
+  EXPECT_TRUE(test::FileExists(grabbed.path() + "/img1.gif") ||
+              test::FileExists(grabbed.path() + "/img1.jpg"));
+  std::string latest = test::ReadFile(grabbed.path() + "/images.txt");
+  EXPECT_TRUE(latest == "img2.gif\n" || latest == "img2.jpg\n") << latest;
 }
 
 TEST(ImageReceiverTest, AFileOverItsLimitIsRefusedAndThePictureBroken) {
