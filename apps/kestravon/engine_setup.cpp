@@ -77,18 +77,6 @@ class BrowserViewHooks final : public ViewHooks {
   }
 };
 
-// Until layout reports which boxes changed, a picture whose size arrives lays
-// its document out again and new rows redraw the view.
-class BrowserImageEvents final : public ImageEvents {
- public:
-  void SizeKnown(BrowserWindow* window, Document& document) override {
-    if (Window_Exists(window) && window->frame) window->frame->LayOut(document);
-  }
-  void PixelsChanged(BrowserWindow* window, Document&, const ImageRecord&) override {
-    if (Window_Exists(window) && window->frame) window->frame->RedrawView();
-  }
-};
-
 // The proxy server this program started for itself, stopped at the end.
 ProxyLaunch& OwnProxy() {
   static ProxyLaunch launch;
@@ -120,12 +108,10 @@ bool BindSockets() {
 void Browser_InstallEngine() {
   static BrowserLoadHooks load_hooks;
   static BrowserViewHooks view_hooks;
-  static BrowserImageEvents image_events;
   Load_SetHooks(&load_hooks);
   View_SetHooks(&view_hooks);
   WindowStore_Install();
   Images_Install();
-  Image_SetEvents(&image_events);
   Startup_SetShutdownStep(ShutdownStep::kImageCache, Image_FreeAll);
   Preferences_SetFileTypeSections(
       {FileType_InitDefaults, FileType_Load, [] { FileType_Save(); }, FileType_FreeAll});
