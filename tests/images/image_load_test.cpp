@@ -100,9 +100,9 @@ class ImageLoadTest : public test::EngineTest {
     window = Window_Create();
   }
   ~ImageLoadTest() override {
+    Load_SetHooks(nullptr);
     Window_DestroyAll();
     Protocol_Remove(&kMoved);
-    Load_SetHooks(nullptr);
     Image_FreeAll();
     Image_SetEvents(nullptr);
     Image_SetHooks(nullptr);
@@ -145,6 +145,7 @@ class ImageLoadTest : public test::EngineTest {
   test::PrefsGuard prefs;
   test::TempDir dir;
   RecordingEvents events;
+  ImageLoadHooks load_hooks;
   BrowserWindow* window = nullptr;
 };
 
@@ -224,8 +225,7 @@ TEST_F(ImageLoadTest, WithInlineImagesOffOnlyLocalPicturesLoadUntilAsked) {
 }
 
 TEST_F(ImageLoadTest, APageLoadedIntoAWindowIsShownFirstAndThenItsPicturesLoad) {
-  ImageLoadHooks hooks;
-  Load_SetHooks(&hooks);
+  Load_SetHooks(&load_hooks);
   Format_SetBuiltinConstructor(BuiltinConverter::kPresent, Present_Create);
   WindowFrame frame;
   Window_SetFrame(window, &frame);
