@@ -7,10 +7,20 @@ namespace kv {
 
 namespace {
 
-ImageEvents*& Installed() {
+ImageEvents& Nothing() {
   static ImageEvents nothing;
-  static ImageEvents* events = &nothing;
+  return nothing;
+}
+
+ImageEvents*& Installed() {
+  static ImageEvents* events = &Nothing();
   return events;
+}
+
+// Finding the windows that show a picture walks their documents; with nobody
+// listening that walk is skipped.
+bool Listening() {
+  return Installed() != &Nothing();
 }
 
 }  // namespace
@@ -20,17 +30,18 @@ ImageEvents& Image_Events() {
 }
 
 void Image_SetEvents(ImageEvents* events) {
-  static ImageEvents nothing;
-  Installed() = events ? events : &nothing;
+  Installed() = events ? events : &Nothing();
 }
 
 void Image_NotifySizeKnown(const ImageRecord& record) {
+  if (!Listening()) return;
   for (const ShowingWindow& shown : Image_WindowsShowing(record)) {
     Image_Events().SizeKnown(shown.window, *shown.document);
   }
 }
 
 void Image_NotifyPixelsChanged(const ImageRecord& record) {
+  if (!Listening()) return;
   for (const ShowingWindow& shown : Image_WindowsShowing(record)) {
     Image_Events().PixelsChanged(shown.window, *shown.document, record);
   }
