@@ -18,6 +18,7 @@ namespace {
 using test::kNavTestNow;
 
 class GlobalHistoryTest : public test::NavTest {};
+class VisitedLinkTest : public test::WindowNavTest {};
 
 std::string Listed() {
   std::string out;
@@ -68,10 +69,7 @@ TEST_F(GlobalHistoryTest, VisitsAreKeptOncePerUrlWithTheirTitleCleaned) {
 
 // A window's document marks its links visited from the global history, through the
 // document model's hooks.
-TEST_F(GlobalHistoryTest, ALinkIsVisitedAfterAVisitUntilTheHorizonPasses) {
-  WindowStore_Install();
-  FileType_InitDefaults();
-  Format_SetBuiltinConstructor(BuiltinConverter::kPresent, Present_Create);
+TEST_F(VisitedLinkTest, ALinkIsVisitedAfterAVisitUntilTheHorizonPasses) {
   BrowserWindow* window = Window_Create();
   auto url = UrlRecord_New("http://h/page.htm");
   auto request = LoadRequest_New();
@@ -99,13 +97,6 @@ TEST_F(GlobalHistoryTest, ALinkIsVisitedAfterAVisitUntilTheHorizonPasses) {
   EXPECT_TRUE(link(1).link_flags & LINK_VISITED) << "passwords are not part of the place";
   GlobalHistory_Record("http://h/seen", std::nullopt, kNavTestNow - 2 * 86400);
   EXPECT_FALSE(Document_IsVisited(*document, link(0))) << "two whole days is past the horizon";
-
-  Window_DestroyAll();
-  Window_SetDocumentStoreFactory(nullptr);
-  Present_SetBuiltin(BuiltinPresenter::kHtml, nullptr);
-  Present_SetBuiltin(BuiltinPresenter::kPlainText, nullptr);
-  Format_SetBuiltinConstructor(BuiltinConverter::kPresent, nullptr);
-  FileType_FreeAll();
 }
 
 }  // namespace

@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "access/browser_window.h"
+#include "access/converter.h"
+#include "access/file_type.h"
+#include "access/present.h"
 #include "core/error.h"
 #include "core/preferences.h"
+#include "document/window_store.h"
 #include "navigation/navigation.h"
 #include "support/prefs_guard.h"
 #include "support/temp_dir.h"
@@ -48,6 +53,24 @@ class NavTest : public EngineTest {
   PrefsGuard prefs;
   TempDir dir;
   std::vector<std::string> reports;
+};
+
+// With windows that keep their documents and present HTML, as the program's do.
+class WindowNavTest : public NavTest {
+ protected:
+  WindowNavTest() {
+    WindowStore_Install();
+    FileType_InitDefaults();
+    Format_SetBuiltinConstructor(BuiltinConverter::kPresent, Present_Create);
+  }
+  ~WindowNavTest() override {
+    Window_DestroyAll();
+    Window_SetDocumentStoreFactory(nullptr);
+    Present_SetBuiltin(BuiltinPresenter::kHtml, nullptr);
+    Present_SetBuiltin(BuiltinPresenter::kPlainText, nullptr);
+    Format_SetBuiltinConstructor(BuiltinConverter::kPresent, nullptr);
+    FileType_FreeAll();
+  }
 };
 
 }  // namespace kv::test

@@ -38,12 +38,9 @@ class PassOnLoadEnd final : public LoadHooks {
   void LoadEnded(BrowserWindow* window) override { WindowHistory_LoadEnded(window); }
 };
 
-class WindowHistoryTest : public test::NavTest {
+class WindowHistoryTest : public test::WindowNavTest {
  protected:
   WindowHistoryTest() {
-    WindowStore_Install();
-    FileType_InitDefaults();
-    Format_SetBuiltinConstructor(BuiltinConverter::kPresent, Present_Create);
     View_SetHooks(&view);
     Load_SetHooks(&load_hooks);
     window = Window_Create();
@@ -56,11 +53,6 @@ class WindowHistoryTest : public test::NavTest {
     Window_DestroyAll();
     View_SetHooks(nullptr);
     Load_SetHooks(nullptr);
-    Window_SetDocumentStoreFactory(nullptr);
-    Present_SetBuiltin(BuiltinPresenter::kHtml, nullptr);
-    Present_SetBuiltin(BuiltinPresenter::kPlainText, nullptr);
-    Format_SetBuiltinConstructor(BuiltinConverter::kPresent, nullptr);
-    FileType_FreeAll();
   }
 
   std::string Url(const char* page) { return Url_FromLocalFile(Path(std::string(page) + ".htm")); }
