@@ -25,6 +25,8 @@
 #include "document/window_store.h"
 #include "images/images.h"
 #include "ipc/ipc.h"
+#include "navigation/navigation_setup.h"
+#include "navigation/window_history.h"
 #include "net/connection.h"
 #include "net/socket_table.h"
 #include "protocols/http_load.h"
@@ -52,6 +54,7 @@ class BrowserLoadHooks final : public LoadHooks {
     HistoryHooks& history = History_Hooks();
     history.RecordVisit(url, title, history.Now());
   }
+  void LoadEnded(BrowserWindow* window) override { WindowHistory_LoadEnded(window); }
 };
 
 // The document model's calls to the view: the scroll position is the window
@@ -113,6 +116,7 @@ void Browser_InstallEngine() {
   WindowStore_Install();
   Images_Install();
   Startup_SetShutdownStep(ShutdownStep::kImageCache, Image_FreeAll);
+  Navigation_Install();
   Preferences_SetFileTypeSections(
       {FileType_InitDefaults, FileType_Load, [] { FileType_Save(); }, FileType_FreeAll});
   Format_SetBuiltinConstructor(BuiltinConverter::kPresent, Present_Create);
