@@ -35,7 +35,7 @@ DecodeStatus FeedInBlocks(JpegDecoder& decoder, const Bytes& file, std::size_t b
 TEST(JpegDecoderTest, EveryKindAgreesWithLibjpegHoweverItIsFed) {
   struct Case {
     const char* name;
-    test::JpegSpec spec;
+    test::JpegShape shape;
   } cases[] = {
       {"baseline colour", {37, 21, 3, false, 90}},
       {"progressive colour", {40, 33, 3, true, 75}},
@@ -43,21 +43,21 @@ TEST(JpegDecoderTest, EveryKindAgreesWithLibjpegHoweverItIsFed) {
       {"progressive grey", {24, 9, 1, true, 80}},
   };
   for (const Case& c : cases) {
-    Bytes file = test::MakeJpeg(c.spec);
+    Bytes file = test::MakeJpeg(c.shape);
     Bytes expected = test::ReferenceRgb(file);
     for (std::size_t block : {file.size(), std::size_t{1}, std::size_t{97}}) {
       JpegDecoder decoder;
       ASSERT_EQ(FeedInBlocks(decoder, file, block), DecodeStatus::kDone)
           << c.name << ", blocks of " << block;
-      EXPECT_EQ(decoder.Picture().width, c.spec.width);
+      EXPECT_EQ(decoder.Picture().width, c.shape.width);
       EXPECT_EQ(Rgb(decoder.Picture()), expected) << c.name << ", blocks of " << block;
     }
   }
 }
 
 TEST(JpegDecoderTest, CmykFilesDecodeToOpaquePixels) {
-  test::JpegSpec spec{8, 8, 4, false, 100};
-  Bytes file = test::MakeJpeg(spec);
+  test::JpegShape shape{8, 8, 4, false, 100};
+  Bytes file = test::MakeJpeg(shape);
   DecodedImage result = Image_Decode(ImageKind::kJpeg, file);
   ASSERT_EQ(result.status, DecodeStatus::kDone);
   std::uint32_t p = result.picture.pixels[0];

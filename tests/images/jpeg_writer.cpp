@@ -9,7 +9,7 @@
 
 namespace kv::test {
 
-std::vector<std::uint8_t> MakeJpeg(const JpegSpec& spec) {
+std::vector<std::uint8_t> MakeJpeg(const JpegShape& shape) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -17,22 +17,22 @@ std::vector<std::uint8_t> MakeJpeg(const JpegSpec& spec) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = spec.width;
-  info.image_height = spec.height;
-  info.input_components = spec.components;
-  info.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
-                        : spec.components == 4 ? JCS_CMYK
-                                               : JCS_RGB;
+  info.image_width = shape.width;
+  info.image_height = shape.height;
+  info.input_components = shape.components;
+  info.in_color_space = shape.components == 1   ? JCS_GRAYSCALE
+                        : shape.components == 4 ? JCS_CMYK
+                                                : JCS_RGB;
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, spec.quality, TRUE);
-  if (spec.progressive) jpeg_simple_progression(&info);
+  jpeg_set_quality(&info, shape.quality, TRUE);
+  if (shape.progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width * spec.components));
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(shape.width * shape.components));
   while (info.next_scanline < info.image_height) {
     int y = static_cast<int>(info.next_scanline);
-    for (int x = 0; x < spec.width; ++x) {
-      for (int c = 0; c < spec.components; ++c) {
-        row[static_cast<std::size_t>(x * spec.components + c)] =
+    for (int x = 0; x < shape.width; ++x) {
+      for (int c = 0; c < shape.components; ++c) {
+        row[static_cast<std::size_t>(x * shape.components + c)] =
             static_cast<JSAMPLE>((x * 7 + y * 3 + c * 80 + (x ^ y) * 5) & 0xFF);
       }
     }

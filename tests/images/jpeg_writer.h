@@ -8,7 +8,7 @@
 
 namespace kv::test {
 
-struct JpegSpec {
+struct JpegShape {
   int width = 16;
   int height = 16;
   int components = 3;  // 1 grey, 3 RGB, 4 CMYK
@@ -17,7 +17,7 @@ struct JpegSpec {
 };
 
 // Samples are made from x and y, so every picture has detail in every block.
-std::vector<std::uint8_t> MakeJpeg(const JpegSpec& spec);
+std::vector<std::uint8_t> MakeJpeg(const JpegShape& shape);
 
 // The reference: the same file decoded by libjpeg to RGB triplets (grey values
 // repeated three times), row by row.
