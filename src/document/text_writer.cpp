@@ -2,6 +2,7 @@
 #include "document/text_writer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "document/document.h"
 #include "document/jconv.h"
@@ -13,23 +14,31 @@ namespace kv {
 
 namespace {
 
+// How much text `out` gathers before it goes to the sink.
+constexpr std::size_t kSinkPiece = 64 * 1024;
+
+}  // namespace
+
+TextWriter::TextWriter() : mode_(Jconv_Mode()) {}
+
 // Whether the character that begins `rest` may not begin a line.
-bool MayNotBeginLine(std::string_view rest) {
+bool TextWriter::MayNotBeginLine(std::string_view rest) const {
   if (rest.empty()) return false;
-  if (Jconv_Mode() != 0 && rest.size() >= 2 && Sjis_IsLeadByte(rest[0]))
+  if (mode_ != 0 && rest.size() >= 2 && Sjis_IsLeadByte(rest[0]))
     return Jconv_NoLineStart(rest.substr(0, 2));
-  return Jconv_NoLineStartHalf(static_cast<unsigned char>(rest[0]));
+  return Jconv_NoLineStartHalf(static_cast<unsigned char>(rest[0]), mode_);
 }
 
 // The last place in `text` after which a line may end so that the bytes before it
 // fit in `room` columns, a space that ends the line taking one column more; -1
 // when there is none. A break never puts a character that may not begin a line
 // at the start of the next one.
-long LastBreak(std::string_view text, std::size_t room) {
+long TextWriter::LastBreak(std::string_view text, std::size_t room) const {
   // The rule judges each byte by the character to its right, so the stretch
   // takes in the whole character after the last place looked at.
   const std::string_view stretch = text.substr(0, room + 3);
-  const std::vector<bool> allowed = Jconv_BreakAfter(stretch);
+  std::array<unsigned char, kTextColumns + 3> allowed;
+  Jconv_BreakAfter(stretch, mode_, allowed.data());
   const std::size_t last = std::min(room, text.size() - 1);
   for (std::size_t p = last + 1; p-- > 0;) {
     const bool space = text[p] == ' ';
@@ -44,8 +53,8 @@ long LastBreak(std::string_view text, std::size_t room) {
 // Where to cut a word that fills a whole line: at most `room` bytes, never inside
 // a double-byte character, and where possible not before a character that may
 // not begin a line.
-std::size_t HardCut(std::string_view text, std::size_t room) {
-  const bool pairs = Jconv_Mode() != 0;
+std::size_t TextWriter::HardCut(std::string_view text, std::size_t room) const {
+  const bool pairs = mode_ != 0;
   auto boundary = [&](std::size_t n) { return !pairs || !Jconv_IsLeadBefore(text, n); };
   std::size_t first_fit = 0;
   for (std::size_t n = std::min(room, text.size()); n > 0; --n) {
@@ -56,12 +65,18 @@ std::size_t HardCut(std::string_view text, std::size_t room) {
   return first_fit > 0 ? first_fit : std::min<std::size_t>(1, text.size());
 }
 
-}  // namespace
-
 void TextWriter::LineEnd() {
   out += "\r\n";
   ++lines;
   column = 0;
+  if (sink && out.size() >= kSinkPiece) Flush();
+}
+
+void TextWriter::Flush() {
+  if (!sink || out.empty()) return;
+  sink(out);
+  out.clear();
+  wrapped.clear();
 }
 
 void TextWriter::Wrap() {

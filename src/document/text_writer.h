@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,14 @@ struct Element;
 
 inline constexpr int kTextColumns = 72;
 
+// Where the text goes, in pieces that end with whole lines.
+using TextSink = std::function<void(std::string_view)>;
+
 class TextWriter {
  public:
+  // The conversion mode of the preferences, read once.
+  TextWriter();
+
   // Text_WriteElement: the element as plain text.
   void WriteElement(const Document& document, const Element& element);
   // Text of a filled style, wrapped.
@@ -31,15 +38,25 @@ class TextWriter {
   void WriteVerbatim(std::string_view text);
   // CR LF.
   void LineEnd();
+  // Hands what `out` holds to the sink, when there is one.
+  void Flush();
 
+  // With a sink, the text is handed on whenever `out` holds a good amount of
+  // whole lines, and at Flush; without one it stays in `out`.
+  TextSink sink;
   std::string out;
   int lines = 0;   // line ends written
   int column = 0;  // bytes since the last line end
-  // Where lines begin that wrapping made (offsets into `out`).
+  // Where lines begin that wrapping made (offsets into `out`; without a sink).
   std::vector<std::size_t> wrapped;
 
  private:
   void Wrap();
+  long LastBreak(std::string_view text, std::size_t room) const;
+  std::size_t HardCut(std::string_view text, std::size_t room) const;
+  bool MayNotBeginLine(std::string_view rest) const;
+
+  int mode_;
 };
 
 }  // namespace kv

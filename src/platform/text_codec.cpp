@@ -309,9 +309,24 @@ unsigned char UnshiftLatin1(unsigned char byte, unsigned char nbsp_byte) {
 std::string EngineToUtf8(std::string_view bytes, TextMode mode, unsigned char nbsp_byte) {
   std::string out;
   out.reserve(bytes.size() * 3 / 2);
-  for (std::size_t pos = 0; pos < bytes.size();)
-    AppendUtf8(out, NextEngineChar(bytes, pos, mode, nbsp_byte));
+  AppendEngineAsUtf8(out, bytes, mode, nbsp_byte);
   return out;
+}
+
+void AppendEngineAsUtf8(std::string& out, std::string_view bytes, TextMode mode,
+                        unsigned char nbsp_byte) {
+  // A byte below 0x80 is the same character in every mode, except the shifted
+  // no-break space: runs of them are copied as they stand.
+  const int own_nbsp = mode == TextMode::kShiftJisLatin1Shift && nbsp_byte < 0x80 ? nbsp_byte : -1;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::size_t end = pos;
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80 &&
+           static_cast<unsigned char>(bytes[end]) != own_nbsp)
+      ++end;
+    out.append(bytes.data() + pos, end - pos);
+    pos = end;
+    if (pos < bytes.size()) AppendUtf8(out, NextEngineChar(bytes, pos, mode, nbsp_byte));
+  }
 }
 
 std::string Utf8ToEngine(std::string_view utf8, TextMode mode, unsigned char nbsp_byte) {
