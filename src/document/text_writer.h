@@ -6,7 +6,9 @@
 // Wrapping never makes a line longer than 72 bytes, except by one space that
 // ends it; it never splits a double-byte character; and it never begins a line
 // with a character that may not begin one (the Japanese rule of line_break.h),
-// unless a single word fills whole lines and has to be cut.
+// also where a bold, italic or linked run ends at the edge and the next run
+// begins with such a mark, unless a single word fills whole lines and has to be
+// cut.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +34,10 @@ class TextWriter {
 
   // Text_WriteElement: the element as plain text.
   void WriteElement(const Document& document, const Element& element);
-  // Text of a filled style, wrapped.
-  void WriteWrapped(std::string_view text);
+  // Text of a filled style, wrapped; `following` is the run that continues the
+  // line after it (the next element's text), whose first marks must not be
+  // left to begin a line of their own.
+  void WriteWrapped(std::string_view text, std::string_view following = {});
   // Text of a preformatted style, as it is.
   void WriteVerbatim(std::string_view text);
   // CR LF.
@@ -52,7 +56,8 @@ class TextWriter {
 
  private:
   void Wrap();
-  long LastBreak(std::string_view text, std::size_t room) const;
+  long LastBreak(std::string_view text, std::size_t room, std::size_t limit) const;
+  std::size_t Glue(std::string_view following) const;
   std::size_t HardCut(std::string_view text, std::size_t room) const;
   bool MayNotBeginLine(std::string_view rest) const;
 
