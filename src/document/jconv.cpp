@@ -168,10 +168,25 @@ std::size_t Jconv_Run(std::string& out, std::string_view in, JconvState& state,
   while (i < n) {
     if (state.state == CvState::CV_ASCII) {
       // Only an escape or a byte with the high bit set can begin anything but
-      // itself; the bytes before the next one pass as they are.
+      // itself; the bytes before the next one pass as they are. Once the text is
+      // known to be Shift-JIS (or EUC is not looked for), its pairs pass as they
+      // are too.
+      const bool sjis = state.detected == JapaneseCode::kShiftJis ||
+                        (state.mode == 1 && state.detected != JapaneseCode::kNone);
       std::size_t j = i;
-      while (j < n && static_cast<unsigned char>(in[j]) < 0x80 && in[j] != kEsc)
-        ++j;
+      while (j < n && in[j] != kEsc) {
+        const auto c = static_cast<unsigned char>(in[j]);
+        if (c < 0x80) {
+          ++j;
+        } else if (!sjis) {
+          break;
+        } else if (Sjis_IsLeadByte(c) && c != 0x80) {
+          if (j + 1 == n) break;  // its partner is in the next run
+          j += 2;
+        } else {
+          ++j;
+        }
+      }
       out.append(in.data() + i, j - i);
       i = j;
       if (i == n) break;
