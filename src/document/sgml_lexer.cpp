@@ -82,6 +82,7 @@ struct SgmlParser {
   BrowserWindow* window = nullptr;
   std::int64_t count = 0;
   std::int64_t expected = 0;
+  std::size_t max_value = kMaxValue;
   JconvState jconv;
   bool tag_attribute = true;  // the Tag_Attribute setting when the lexer was made
   std::string converted;      // the converter's output for the run being lexed
@@ -240,7 +241,7 @@ void SgmlParser::EndValue() {
 
 // A byte of a value, quoted or not, that does not end it.
 void SgmlParser::ValueByte(unsigned char c) {
-  if (buffer.size() >= kMaxValue) return;
+  if (buffer.size() >= max_value) return;
   if (c == '&') {
     entity_start = buffer.size();
     buffer.push_back('&');
@@ -455,7 +456,7 @@ void SgmlParser::Step(unsigned char c) {
 
     case LEX_VALUE_ENTITY:
       if (IsNameChar(c) || c == '#') {
-        if (buffer.size() < kMaxValue) buffer.push_back(static_cast<char>(c));
+        if (buffer.size() < max_value) buffer.push_back(static_cast<char>(c));
         return;
       }
       EndValueReference(c);
@@ -631,6 +632,10 @@ void ConvertAndLex(SgmlParser& parser, std::string_view bytes) {
 }
 
 }  // namespace
+
+void SGML_SetValueLimit(SgmlParser& parser, std::size_t limit) {
+  parser.max_value = limit;
+}
 
 void SGML_PutChar(SgmlParser& parser, char byte) {
   ConvertAndLex(parser, std::string_view(&byte, 1));
