@@ -24,6 +24,7 @@
 #include "document/jconv_output.h"
 #include "document/view_hooks.h"
 #include "document/window_store.h"
+#include "images/images.h"
 #include "ipc/ipc.h"
 #include "navigation/navigation_setup.h"
 #include "navigation/window_history.h"
@@ -40,6 +41,13 @@ namespace {
 // document model records into, so both record in one place.
 class BrowserLoadHooks final : public LoadHooks {
  public:
+  void ForgetImages(BrowserWindow*, Document& document) override { Image_ResetDocument(document); }
+  void StartImageThread(BrowserWindow* window, Document& document) override {
+    Image_StartLoader(window, document, !Prefs().display_inline_images);
+  }
+  bool PushImageLoader(BrowserWindow* window, Document& document, bool local_only) override {
+    return Image_PushLoader(window, document, local_only);
+  }
   void RecordWindowHistory(BrowserWindow* window, std::string_view url) override {
     History_Hooks().RecordInWindow(window, url);
   }
@@ -123,6 +131,8 @@ void Browser_InstallEngine() {
   Load_SetHooks(&load_hooks);
   View_SetHooks(&view_hooks);
   WindowStore_Install();
+  Images_Install();
+  Startup_SetShutdownStep(ShutdownStep::kImageCache, Image_FreeAll);
   Navigation_Install();
   Preferences_SetFileTypeSections(
       {FileType_InitDefaults, FileType_Load, [] { FileType_Save(); }, FileType_FreeAll});
