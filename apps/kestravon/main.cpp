@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "automation_setup.h"
 #include "core/startup.h"
 #include "dump_mode.h"
 #include "engine_setup.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   // Errors dialogs are owned by their document window's frame once the window record
   // names it; until then they stand on their own.
   kv::shell::ErrorsDialog_Install(nullptr);
+  kv::AutomationSetup_Install();
 
   // Qt has taken its own options out of argv already.
   std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -80,14 +80,24 @@ void StartImages(BrowserWindow* window, Document& document) {
   }
 }
 
+// The end of every finishing state: the commands, the automation reply, the echo.
+void EndLoad(BrowserWindow* window, int outcome) {
+  RefreshCommands(window);
+  LoadHooks& hooks = Load_Hooks();
+  if (window->automation_request != 0) hooks.AutomationReply(window, outcome);
+  hooks.UrlEcho(window);
+}
+
 void ShowCached(BrowserWindow* window, Document& document, const UrlRecord& url,
                 const MainLoadParams& params) {
   DocumentStore& store = Window_Documents(window);
   LoadHooks& hooks = Load_Hooks();
   if (&document == store.Current()) {
-    window->automation_request = 0;
     JumpToAnchor(window, document, url, false);
     StartImages(window, document);
+    // No thread ends this load: it ends here, and an automation client that asked
+    // for it is answered now rather than by whatever load comes next.
+    EndLoad(window, 1);
     return;
   }
   store.MoveToEnd(document, url.current);
@@ -106,6 +116,7 @@ void ShowCached(BrowserWindow* window, Document& document, const UrlRecord& url,
   }
   StartImages(window, document);
   if (window->frame) window->frame->RefreshFrame();
+  EndLoad(window, 1);
 }
 
 int MainLoadStep(BrowserWindow* window, int state, FrameDataPtr& data);
@@ -126,7 +137,10 @@ void StartLoad(BrowserWindow* window, std::unique_ptr<UrlRecord> url, MainLoadPa
     ShowCached(window, *cached, *url, params);
     return;
   }
-  if (!params.options.reload && Load_Hooks().ShowExistingViewer(url->current)) return;
+  if (!params.options.reload && Load_Hooks().ShowExistingViewer(url->current)) {
+    EndLoad(window, 0);  // shown, but by the viewer window: this window shows nothing new
+    return;
+  }
   auto load = std::make_unique<MainLoad>();
   load->url = std::move(url);
   load->params = std::move(params);
@@ -142,14 +156,6 @@ void PopStatus(BrowserWindow* window, MainLoad& d) {
 void FreeUrl(MainLoad& d) {
   if (d.request && d.request->url == d.url.get()) d.request->url = nullptr;
   d.url.reset();
-}
-
-// The end of every finishing state: the commands, the automation reply, the echo.
-void EndLoad(BrowserWindow* window, int outcome) {
-  RefreshCommands(window);
-  LoadHooks& hooks = Load_Hooks();
-  if (window->automation_request != 0) hooks.AutomationReply(window, outcome);
-  hooks.UrlEcho(window);
 }
 
 int Begin(BrowserWindow* window, MainLoad& d) {
@@ -170,8 +176,8 @@ int Begin(BrowserWindow* window, MainLoad& d) {
   LoadRequest_ResetForLoad(*request);
   if (d.params.redirects == 0) {
     // A redirect still saves where its first load was asked to.
-    request->save = false;
-    request->save_path.clear();
+    request->save = options.save_path.has_value();
+    request->save_path = options.save_path.value_or(std::string());
   }
   request->url = d.url.get();
   request->referer = options.referer;
@@ -185,7 +191,9 @@ int Begin(BrowserWindow* window, MainLoad& d) {
 }
 
 int Failed(BrowserWindow* window, MainLoad& d) {
-  if (window->automation_request == 0 && !(d.request->flags & kLoadQuiet)) {
+  // For an automation client the report shows nothing; it gives the failure its
+  // code when nothing reported one before, so the client never takes it for success.
+  if (!(d.request->flags & kLoadQuiet)) {
     Error_Report(window, kMsgLoadFailed, Url_ForDisplay(d.url->current));
   }
   window->loading = false;
@@ -348,6 +356,7 @@ int Window_LoadUrl(BrowserWindow* window, std::string_view url, LoadUrlOptions o
   if (address.empty()) {
     Error_Report(window, kPairNoUrl);
     RefreshCommands(window);
+    if (window->automation_request != 0) Load_Hooks().AutomationReply(window, 0);
     return -1;
   }
   // A new load always stops what the window was loading.
