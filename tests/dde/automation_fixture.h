@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "access/fake_window.h"
+#include "access/load_request.h"
 #include "access/load_hooks.h"
 #include "dde/shell.h"
 #include "ipc/ipc.h"
@@ -23,7 +24,7 @@ namespace kv::test {
 
 // What a "fake:" address answers.
 struct FakePage {
-  int result = 29999;    // the load result
+  int result = kLoadHandled;  // the load result
   bool document = true;  // a document is made and shown
   std::optional<std::string> title;
   int report = 0;     // a message pair reported before the end (0: none)

@@ -75,7 +75,7 @@ TEST_F(RegistrationTest, AProgramHandlesTheSchemeItRegistered) {
   AwaitLoaded(window);
   EXPECT_EQ(app.Heard(),
             (std::vector<std::string>{R"(WWW_OpenURL? "news:comp.lang","",1,0,"","","")"}));
-  EXPECT_EQ(window->last_load_result, 29999);
+  EXPECT_EQ(window->last_load_result, kLoadHandled);
   EXPECT_TRUE(reports.empty()) << "the program took it";
 
   // A program that does not take the URL fails the load.
