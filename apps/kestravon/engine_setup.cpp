@@ -25,6 +25,8 @@
 #include "document/view_hooks.h"
 #include "document/window_store.h"
 #include "ipc/ipc.h"
+#include "navigation/navigation_setup.h"
+#include "navigation/window_history.h"
 #include "net/connection.h"
 #include "net/socket_table.h"
 #include "protocols/http_load.h"
@@ -45,6 +47,7 @@ class BrowserLoadHooks final : public LoadHooks {
     HistoryHooks& history = History_Hooks();
     history.RecordVisit(url, title, history.Now());
   }
+  void LoadEnded(BrowserWindow* window) override { WindowHistory_LoadEnded(window); }
   // The ends of loads and windows, for the programs that drive the browser.
   void AutomationReply(BrowserWindow* window, int outcome) override {
     Dde_LoadFinished(window, outcome);
@@ -110,6 +113,7 @@ void Browser_InstallEngine() {
   Load_SetHooks(&load_hooks);
   View_SetHooks(&view_hooks);
   WindowStore_Install();
+  Navigation_Install();
   Preferences_SetFileTypeSections(
       {FileType_InitDefaults, FileType_Load, [] { FileType_Save(); }, FileType_FreeAll});
   Format_SetBuiltinConstructor(BuiltinConverter::kPresent, Present_Create);

@@ -80,12 +80,20 @@ void StartImages(BrowserWindow* window, Document& document) {
   }
 }
 
-// The end of every finishing state: the commands, the automation reply, the echo.
-void EndLoad(BrowserWindow* window, int outcome) {
+// A load that starts no thread ends at once: the commands, the automation reply
+// (so the client is answered now rather than by whatever load comes next), the echo.
+void EndAtOnce(BrowserWindow* window, int outcome) {
   RefreshCommands(window);
   LoadHooks& hooks = Load_Hooks();
   if (window->automation_request != 0) hooks.AutomationReply(window, outcome);
   hooks.UrlEcho(window);
+}
+
+// The end of every finishing state of a main load: the same, then the hook of a
+// main load's end.
+void EndLoad(BrowserWindow* window, int outcome) {
+  EndAtOnce(window, outcome);
+  Load_Hooks().LoadEnded(window);
 }
 
 void ShowCached(BrowserWindow* window, Document& document, const UrlRecord& url,
@@ -95,9 +103,7 @@ void ShowCached(BrowserWindow* window, Document& document, const UrlRecord& url,
   if (&document == store.Current()) {
     JumpToAnchor(window, document, url, false);
     StartImages(window, document);
-    // No thread ends this load: it ends here, and an automation client that asked
-    // for it is answered now rather than by whatever load comes next.
-    EndLoad(window, 1);
+    EndAtOnce(window, 1);
     return;
   }
   store.MoveToEnd(document, url.current);
@@ -116,7 +122,7 @@ void ShowCached(BrowserWindow* window, Document& document, const UrlRecord& url,
   }
   StartImages(window, document);
   if (window->frame) window->frame->RefreshFrame();
-  EndLoad(window, 1);
+  EndAtOnce(window, 1);
 }
 
 int MainLoadStep(BrowserWindow* window, int state, FrameDataPtr& data);
@@ -138,7 +144,7 @@ void StartLoad(BrowserWindow* window, std::unique_ptr<UrlRecord> url, MainLoadPa
     return;
   }
   if (!params.options.reload && Load_Hooks().ShowExistingViewer(url->current)) {
-    EndLoad(window, 0);  // shown, but by the viewer window: this window shows nothing new
+    EndAtOnce(window, 0);  // shown, but by the viewer window: this window shows nothing new
     return;
   }
   auto load = std::make_unique<MainLoad>();
