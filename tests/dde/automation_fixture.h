@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "access/fake_window.h"
-#include "access/load_request.h"
 #include "access/load_hooks.h"
+#include "access/load_request.h"
 #include "dde/shell.h"
 #include "ipc/ipc.h"
 #include "ipc/ipc_peer_thread.h"
@@ -25,7 +25,7 @@ namespace kv::test {
 // What a "fake:" address answers.
 struct FakePage {
   int result = kLoadHandled;  // the load result
-  bool document = true;  // a document is made and shown
+  bool document = true;       // a document is made and shown
   std::optional<std::string> title;
   int report = 0;     // a message pair reported before the end (0: none)
   int steps = 0;      // thread steps before the answer, each with a status
