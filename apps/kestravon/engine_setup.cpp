@@ -20,6 +20,7 @@
 #include "core/home_page.h"
 #include "core/preferences_file.h"
 #include "core/startup.h"
+#include "dde/automation.h"
 #include "document/history_hooks.h"
 #include "document/jconv_output.h"
 #include "document/view_hooks.h"
@@ -56,6 +57,12 @@ class BrowserLoadHooks final : public LoadHooks {
     history.RecordVisit(url, title, history.Now());
   }
   void LoadEnded(BrowserWindow* window) override { WindowHistory_LoadEnded(window); }
+  // The ends of loads and windows, for the programs that drive the browser.
+  void AutomationReply(BrowserWindow* window, int outcome) override {
+    Dde_LoadFinished(window, outcome);
+  }
+  void UrlEcho(BrowserWindow* window) override { Dde_UrlEcho(window); }
+  void WindowClosing(BrowserWindow* window) override { Dde_WindowClosing(window); }
 };
 
 // The document model's calls to the view: the scroll position is the window

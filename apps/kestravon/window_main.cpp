@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "automation_setup.h"
 #include "core/startup.h"
 #include "engine_setup.h"
 #include "platform/qt/qt_event_loop.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   // Errors dialogs are owned by their document window's frame once the window record
   // names it; until then they stand on their own.
   kv::shell::ErrorsDialog_Install(nullptr);
+  kv::AutomationSetup_Install();
 
   // Qt has taken its own options out of argv already.
   std::vector<std::string> arguments(argv + 1, argv + argc);
