@@ -17,6 +17,7 @@
 #include "access/window_title.h"
 #include "core/error.h"
 #include "core/home_page.h"
+#include "core/messages.h"
 #include "core/preferences_file.h"
 #include "core/startup.h"
 #include "document/history_hooks.h"
@@ -88,7 +89,7 @@ bool BindSockets() {
   const CommandLine& line = Startup_State().command_line;
   Net_Bind(line.direct_network ? 1 : 0, line.dde_proxy ? 1 : 0);
   // Local files still load without a network.
-  if (line.direct_network && !Net_IsAvailable()) Error_Report(nullptr, kErrorNetworkInit);
+  if (line.direct_network && !Net_IsAvailable()) Error_Report(nullptr, kMsgNetworkInit);
   if (Net_IsProxyMode() && Net_IsAvailable()) {
     OwnProxy() = ProxyServer_Ensure(Prefs().dde_proxy_server, ProxyPrograms());
   }

@@ -19,7 +19,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kPairNoUrl = 24;
 constexpr std::size_t kStatusTextMax = 1024;
 
 // How a main load starts: what Window_LoadUrl was asked, and for a load that a
@@ -346,7 +345,7 @@ int Window_LoadUrl(BrowserWindow* window, std::string_view url, LoadUrlOptions o
     address.assign(url);
   }
   if (address.empty()) {
-    Error_Report(window, kPairNoUrl);
+    Error_Report(window, kMsgNoUrl);
     RefreshCommands(window);
     return -1;
   }
@@ -363,7 +362,7 @@ void Window_DownloadUrl(BrowserWindow* window, std::string_view url,
                         std::optional<std::string> referer) {
   if (!Window_Exists(window)) return;
   if (url.empty()) {
-    Error_Report(window, kPairNoUrl);
+    Error_Report(window, kMsgNoUrl);
     return;
   }
   if (Str_StartsWithNoCase(url, "news:")) {

@@ -222,9 +222,6 @@ inline constexpr const char* kShimSocketLibrary = "qkshim";
 void Net_RegisterLibrary(std::string_view name, const SocketTable& table);
 void Net_UnregisterLibrary(std::string_view name);
 
-// The message pair of the network-initialisation failure.
-inline constexpr int kErrorNetworkInit = 5;
-
 // The forwarding functions: each calls its entry of the bound table.
 Socket Sock_Accept(Socket s, NetSockAddrIn* addr, int* addrlen);
 int Sock_Bind(Socket s, const NetSockAddrIn* addr, int addrlen);
