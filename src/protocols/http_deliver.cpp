@@ -28,7 +28,7 @@ bool WantsNetToText(const LoadRequest& r) {
 
 int Failed(BrowserWindow* window, HttpLoad& d) {
   Stream_Abort(std::move(d.stream), 0);
-  return Http_Finish(window, d, -1);
+  return Http_Finish(window, d, kLoadNetworkFailure);
 }
 
 int Done(BrowserWindow* window, HttpLoad& d) {
@@ -47,7 +47,7 @@ int Http_Deliver(BrowserWindow* window, HttpLoad& d) {
     r.save_path = window->presentation->save_path;
   }
   d.stream = Format_BuildStream(window, r.content_type, &r);
-  if (!d.stream) return Http_Finish(window, d, -1);
+  if (!d.stream) return Http_Finish(window, d, kLoadNetworkFailure);
   if (WantsNetToText(r)) d.stream = NetToText_New(std::move(d.stream));
   Progress_Begin(window, *d.stream, r);
   d.received = 0;

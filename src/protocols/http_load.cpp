@@ -32,7 +32,8 @@ int LookUp(BrowserWindow* window, HttpLoad& d) {
   d.input.reset();
   d.request->content_length = 0;
   d.received = 0;
-  if (!d.request->url || d.request->url->current.empty()) return Http_Finish(window, d, -2);
+  if (!d.request->url || d.request->url->current.empty())
+    return Http_Finish(window, d, kLoadBadRequest);
   d.port = Sock_Htons(80);
   // The host (and port) the request goes to, never with a user name: see
   // SetRequestLine.
@@ -48,7 +49,7 @@ int Connect(BrowserWindow* window, HttpLoad& d) {
         // Sending the request as built would ignore what the module asked for.
         Error_Report(window, kMsgText,
                      Message_Format(Http_TextOf(HttpText::kNoReplacement), {d.module->name}));
-        return Http_Finish(window, d, -2);
+        return Http_Finish(window, d, kLoadBadRequest);
       }
       d.request_message = std::move(d.replacement);
       break;
@@ -56,7 +57,7 @@ int Connect(BrowserWindow* window, HttpLoad& d) {
       Error_Report(window, kMsgText,
                    Message_Format(Http_TextOf(HttpText::kEnvelopeRefused),
                                   {d.module->name, kHttpProgramName}));
-      return Http_Finish(window, d, -2);
+      return Http_Finish(window, d, kLoadBadRequest);
     default:
       break;
   }
@@ -80,7 +81,7 @@ int Start(BrowserWindow* window, FrameDataPtr& data) {
   data = std::move(load);
   HttpLoad& d = FrameData_As<HttpLoad>(data);
   // A thread that is being destroyed calls a step that never ran only to release it.
-  if (Load_ThreadIsEnding()) return Http_Finish(window, d, -1);
+  if (Load_ThreadIsEnding()) return Http_Finish(window, d, kLoadNetworkFailure);
 
   LoadRequest& r = *d.request;
   bool via_proxy = r.url && r.url->use_proxy;
@@ -102,7 +103,7 @@ int Start(BrowserWindow* window, FrameDataPtr& data) {
   } catch (const std::bad_alloc&) {
     Http_ReportOutOfMemory(window);
   }
-  if (!built) return Http_Finish(window, d, -2);
+  if (!built) return Http_Finish(window, d, kLoadBadRequest);
   d.request_message = std::make_unique<HttpMessage>(std::move(*built));
   d.context = SpmContext{window, d.request};
 
@@ -125,7 +126,7 @@ int Start(BrowserWindow* window, FrameDataPtr& data) {
 }
 
 int LookedUp(BrowserWindow* window, HttpLoad& d) {
-  if (d.step != 0) return Http_Finish(window, d, -1);
+  if (d.step != 0) return Http_Finish(window, d, kLoadNetworkFailure);
   Http_PushStatus(window, d, -1, HttpText::kConnecting);
   ConnectHost_Push(&d.socket, &d.addresses, d.port, &d.step);
   return kHttpConnected;
@@ -133,13 +134,13 @@ int LookedUp(BrowserWindow* window, HttpLoad& d) {
 
 int Connected(BrowserWindow* window, HttpLoad& d) {
   Http_PopStatus(window, d);
-  if (d.step != 0) return Http_Finish(window, d, -1);
+  if (d.step != 0) return Http_Finish(window, d, kLoadNetworkFailure);
   Http_PushStatus(window, d, 2, HttpText::kSending);
   std::optional<std::string_view> post;
   if (d.request->post_data) post = *d.request->post_data;
   Http_SetPostBody(*d.request_message, d.request->method, post);
   std::optional<std::string> text = SerializeHttpMessage(*d.request_message);
-  if (!text) return Http_Finish(window, d, -1);
+  if (!text) return Http_Finish(window, d, kLoadNetworkFailure);
   d.request_text = std::move(*text);
   SendAll_Push(d.socket, d.request_text, &d.step);
   return kHttpSent;
@@ -149,7 +150,7 @@ int Sent(BrowserWindow* window, HttpLoad& d) {
   d.request_text.clear();
   d.request_text.shrink_to_fit();
   Http_PopStatus(window, d);
-  if (d.step < 0) return Http_Finish(window, d, -1);
+  if (d.step < 0) return Http_Finish(window, d, kLoadNetworkFailure);
   d.input = Chunk_New(d.socket);
   Async_PushFrame(Headers_Read, std::make_unique<HeadersReadData>(d.input.get(), &d.step));
   return kHttpHeadersRead;
@@ -157,7 +158,7 @@ int Sent(BrowserWindow* window, HttpLoad& d) {
 
 int Abort(BrowserWindow* window, HttpLoad& d) {
   Stream_Abort(std::move(d.stream), kStreamAbortThread);
-  Http_Finish(window, d, -1);
+  Http_Finish(window, d, kLoadNetworkFailure);
   return STATE_DONE;
 }
 
@@ -249,7 +250,7 @@ int Http_Load(BrowserWindow* window, int state, FrameDataPtr& data) {
     case STATE_ABORT:
       return Abort(window, d);
     default:
-      return Http_Finish(window, d, -1);
+      return Http_Finish(window, d, kLoadNetworkFailure);
   }
 }
 

@@ -147,7 +147,7 @@ int Http_ActOnChallenge(BrowserWindow* window, HttpLoad& d) {
       if (!d.replacement) {
         Error_Report(window, kMsgText,
                      Message_Format(Http_TextOf(HttpText::kNoReplacement), {d.module->name}));
-        return Http_Finish(window, d, -1);
+        return Http_Finish(window, d, kLoadNetworkFailure);
       }
       d.request_message = std::move(d.replacement);
       return Http_SendAgain(window, d);
@@ -160,7 +160,8 @@ int Http_ActOnChallenge(BrowserWindow* window, HttpLoad& d) {
 
 int Http_ReadResponse(BrowserWindow* window, HttpLoad& d) {
   InputChunk& in = *d.input;
-  if (d.step < 1 && Chunk_Unread(in).empty() && !in.next) return Http_Finish(window, d, -1);
+  if (d.step < 1 && Chunk_Unread(in).empty() && !in.next)
+    return Http_Finish(window, d, kLoadNetworkFailure);
 
   std::optional<std::string> line = Chunk_ReadStatusLine(in);
   if (!line) {
