@@ -2,7 +2,7 @@
 #include "proxy_server.h"
 
 #include "http_text.h"
-#include "net/proxy_sockets.h"
+#include "net/proxy_wire.h"
 
 namespace kv::proxy {
 

@@ -6,9 +6,10 @@
 // The upstream fetch is a cooperative thread of the engine's connection functions
 // (look-up, connect, send, receive) over the direct socket binding. Every upstream
 // step has a time-out; a fetch that fails before any byte reached the browser is
-// answered with a short "502 Bad Gateway" (or "504 Gateway Timeout") page, and one
-// that fails later ends the conversation. When the browser ends the conversation
-// the fetch is stopped and its socket closed.
+// answered with a short "502 Bad Gateway" (or "504 Gateway Timeout") page whose
+// first block carries an end note naming the failure, and one that fails later
+// ends with an end note and then the end of the conversation (net/proxy_wire.h). When the browser
+// ends the conversation the fetch is stopped and its socket closed.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "http_request.h"
 #include "ipc/server.h"
 #include "net/connection.h"
+#include "net/proxy_wire.h"
 #include "platform/event_loop.h"
 #include "response_filter.h"
 
@@ -53,7 +55,7 @@ class Relay {
   void BeginStep(Step step);
   void Received(std::string_view bytes);
   void UpstreamEnded();
-  void Fail(int status, const std::string& reason);
+  void Fail(int status, const std::string& reason, ProxyEnd end);
   bool Finished() const { return upstream_done_; }
   bool OutputFull() const { return out_.size() - out_at_ >= kOutputHighWater; }
   void PauseForBrowser();
@@ -89,7 +91,9 @@ class Relay {
   std::deque<std::uint32_t> waiting_;
   bool upstream_done_ = false;  // nothing more will come from upstream
   bool broken_ = false;         // end the conversation instead of a clean end
-  bool ended_ = false;          // the end has been answered (or the conversation cut)
+  bool page_ = false;           // out_ is the proxy's own page about a failure
+  ProxyEnd end_ = ProxyEnd::kComplete;
+  bool ended_ = false;  // the end has been answered (or the conversation cut)
   bool started_ = false;
   bool paused_ = false;
   Step step_ = Step::kLookup;

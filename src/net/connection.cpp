@@ -119,11 +119,18 @@ int SendLoop(BrowserWindow* window, SendAllRequest& r) {
   return STATE_DONE;
 }
 
+// A failed receive's result: minus the socket's error code, so the caller can say
+// what went wrong (a reset, a time-out, what a proxy server reported), or -1.
+int ReceiveFailure() {
+  int error = Sock_GetLastError();
+  return error > 0 && error != WSAEWOULDBLOCK ? -error : -1;
+}
+
 int ReceiveOnce(ReceiveSomeRequest& r) {
   std::span<char> buffer(r.buffer, std::min<std::size_t>(r.size, INT_MAX));
   int n = Sock_Recv(r.socket, buffer, 0);
   if (n < 0 && Sock_GetLastError() == WSAEWOULDBLOCK && Wait_OnSocket(r.socket) == 0) return 1;
-  *r.result = n;
+  *r.result = n < 0 ? ReceiveFailure() : n;
   Unwatch(r.socket);
   return STATE_DONE;
 }
@@ -291,7 +298,8 @@ int ReceiveSome(BrowserWindow*, int state, FrameDataPtr& data) {
       if (Net_SelectEvent(word) == NET_FD_CLOSE) {
         // The last bytes, or the end: whatever recv answers now is the result.
         std::span<char> buffer(r.buffer, std::min<std::size_t>(r.size, INT_MAX));
-        *r.result = Sock_Recv(r.socket, buffer, 0);
+        int n = Sock_Recv(r.socket, buffer, 0);
+        *r.result = n < 0 ? ReceiveFailure() : n;
         Unwatch(r.socket);
         return STATE_DONE;
       }

@@ -11,6 +11,7 @@
 #include "access/progress.h"
 #include "core/status.h"
 #include "core/str.h"
+#include "net/socket_table.h"
 #include "protocols/http_load_state.h"
 
 namespace kv {
@@ -34,6 +35,13 @@ int Failed(BrowserWindow* window, HttpLoad& d) {
 int Done(BrowserWindow* window, HttpLoad& d) {
   Stream_Finish(std::move(d.stream));
   return Http_Finish(window, d, kLoadHandled);
+}
+
+// The end of the data. A body shorter than its length is a cut transfer, not a
+// document.
+int Ended(BrowserWindow* window, HttpLoad& d, std::int64_t length) {
+  if (length > 0 && d.received < length) return Http_ReceiveFailed(window, d, -WSAECONNRESET);
+  return Done(window, d);
 }
 
 }  // namespace
@@ -60,16 +68,13 @@ int Http_Deliver(BrowserWindow* window, HttpLoad& d) {
 
 int Http_DeliverStep(BrowserWindow* window, HttpLoad& d) {
   const std::int64_t length = d.request->content_length;
-  if (d.step < 0) return Failed(window, d);
+  if (d.step < 0) return d.delivering ? Http_ReceiveFailed(window, d, d.step) : Failed(window, d);
   if (!d.delivering) {
     d.delivering = true;
     // The start-up step said not to deliver: the stream ends empty.
     if (d.step == 0) return Done(window, d);
   } else if (d.step == 0) {
-    // The end of the data. A body shorter than its length is a cut transfer, not
-    // a document.
-    if (length > 0 && d.received < length) return Failed(window, d);
-    return Done(window, d);
+    return Ended(window, d, length);
   }
 
   InputChunk& in = *d.input;
@@ -90,6 +95,8 @@ int Http_DeliverStep(BrowserWindow* window, HttpLoad& d) {
     if (length > 0 && d.received >= length) return Done(window, d);
     if (Chunk_Advance(in) < 0) break;
   }
+  // The end already came with the header block: asking again would wait for ever.
+  if (d.input_ended) return Ended(window, d, length);
   Chunk_Reset(in);
   Chunk_PushReceive(&in, &d.step);
   return kHttpDelivering;

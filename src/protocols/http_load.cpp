@@ -11,6 +11,7 @@
 #include "access/url_record.h"
 #include "access/window_frame.h"
 #include "core/error.h"
+#include "core/message_format.h"
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/status.h"
@@ -32,6 +33,7 @@ int LookUp(BrowserWindow* window, HttpLoad& d) {
   d.input.reset();
   d.request->content_length = 0;
   d.received = 0;
+  d.input_ended = false;
   if (!d.request->url || d.request->url->current.empty())
     return Http_Finish(window, d, kLoadBadRequest);
   d.port = Sock_Htons(80);
@@ -152,7 +154,9 @@ int Sent(BrowserWindow* window, HttpLoad& d) {
   Http_PopStatus(window, d);
   if (d.step < 0) return Http_Finish(window, d, kLoadNetworkFailure);
   d.input = Chunk_New(d.socket);
-  Async_PushFrame(Headers_Read, std::make_unique<HeadersReadData>(d.input.get(), &d.step));
+  auto read = std::make_unique<HeadersReadData>(d.input.get(), &d.step);
+  read->status_line_expected = true;
+  Async_PushFrame(Headers_Read, std::move(read));
   return kHttpHeadersRead;
 }
 
@@ -193,6 +197,46 @@ int Http_CallModally(BrowserWindow* window, HttpLoad& d, HttpText status, int ne
   };
   Async_PostModalCall(std::move(modal));
   return next;
+}
+
+int Http_ReceiveFailed(BrowserWindow* window, HttpLoad& d, int result) {
+  Stream_Abort(std::move(d.stream), 0);
+  const std::string url = Url_ForDisplay(d.request->url->address);
+  MessagePair pair = kMsgLoadFailed;
+  std::string argument;
+  switch (-result) {
+    case WSAHOST_NOT_FOUND:
+      pair = kMsgNoAddress;
+      argument = Http_HostOf(d.request->url->address);
+      break;
+    case WSATRY_AGAIN:
+      pair = kMsgLookupTimedOut;
+      break;
+    case WSAECONNREFUSED:
+      pair = kMsgCannotConnect;
+      break;
+    case WSAECONNABORTED:
+      pair = kMsgCannotSend;
+      break;
+    case WSAETIMEDOUT:
+      pair = kMsgNoDataInTime;
+      break;
+    case WSAECONNRESET:
+      pair = kMsgConnectionClosed;
+      break;
+    case NET_EBADANSWER:
+      pair = kMsgNotUnderstood;
+      argument = url;
+      break;
+    case NET_ETOOLARGE:
+      Error_Report(window, kMsgText, Message_Format(Http_TextOf(HttpText::kTooLarge), {url}));
+      return Http_Finish(window, d, kLoadFailedReported);
+    default:
+      return Http_Finish(window, d, kLoadNetworkFailure);
+  }
+  if (d.request->flags & kLoadQuiet) return Http_Finish(window, d, kLoadNetworkFailure);
+  Error_Report(window, pair, argument);
+  return Http_Finish(window, d, kLoadFailedReported);
 }
 
 int Http_Report(BrowserWindow* window, HttpLoad& d, int pair) {

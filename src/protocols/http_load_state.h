@@ -43,7 +43,8 @@ struct HttpLoad : FrameData {
   std::int64_t received = 0;  // body bytes delivered
   std::string status_line;
   StreamPtr stream;
-  bool delivering = false;  // the stream's start-up step has answered
+  bool delivering = false;   // the stream's start-up step has answered
+  bool input_ended = false;  // the data ended while the header block was read
   std::string request_text;
   HostAddressList addresses;
   std::uint16_t port = 0;  // network order
@@ -81,6 +82,11 @@ int Http_SendAgain(BrowserWindow* window, HttpLoad& d);
 int Http_Deliver(BrowserWindow* window, HttpLoad& d);
 // State 6: one step of the delivery.
 int Http_DeliverStep(BrowserWindow* window, HttpLoad& d);
+// A receive that failed with `result` (minus a socket error code): the message that
+// names what went wrong, the stream aborted, the load failed with it reported
+// (kLoadFailedReported), or failed for the loader to report when the code names
+// nothing.
+int Http_ReceiveFailed(BrowserWindow* window, HttpLoad& d, int result);
 // A status whose body is not shown: the message (if any) and a repaint.
 int Http_Report(BrowserWindow* window, HttpLoad& d, int pair);
 

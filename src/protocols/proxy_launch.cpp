@@ -8,7 +8,7 @@
 #include "core/messages.h"
 #include "ipc/registry.h"
 #include "ipc/runtime_dir.h"
-#include "net/proxy_sockets.h"
+#include "net/socket_table.h"
 #include "platform/process.h"
 #include "protocols/http_texts.h"
 

@@ -18,6 +18,7 @@ class HttpLoadTest : public test::HttpTest {};
 
 TEST_F(HttpLoadTest, StatusTable) {
   const std::string big(20000, 'x');
+  const std::string bare_big = "<p>" + std::string(70000, 'y');
   struct Case {
     const char* name;
     ScriptedServer::Answer answer;
@@ -59,11 +60,11 @@ TEST_F(HttpLoadTest, StatusTable) {
       {"a negative length is unknown",
        "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: -5\r\n\r\nhello",
        kLoadHandled, "hello"},
-      {"a body that ends before its length fails",
+      {"a body that ends before its length fails and says why",
        "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 10\r\n\r\nhello",
-       -1,
+       kLoadFailedReported,
        "hello",
-       {},
+       {"10: |"},
        "",
        nullptr,
        true},
@@ -130,6 +131,22 @@ TEST_F(HttpLoadTest, StatusTable) {
        "",
        "text/html"},
       {"no reply at all", "", -1, nullptr},
+      {"two lengths that disagree are not understood",
+       "HTTP/1.0 200 OK\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nhello",
+       kLoadFailedReported,
+       nullptr,
+       {"27: {base}/a/doc.html|"}},
+      {"the same length twice is one length",
+       "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 5\r\n"
+       "Content-Length: 5\r\n\r\nhello",
+       kLoadHandled, "hello"},
+      {"a bare answer larger than a header block is a document",
+       bare_big,
+       kLoadHandled,
+       bare_big.c_str(),
+       {},
+       "",
+       "text/html"},
   };
   for (Case& c : cases) {
     Presented() = test::Recording();
