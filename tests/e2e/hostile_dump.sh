@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# `kestravon --dump` against hostile and broken servers on 127.0.0.1
+# (hostile_server.py): each answer must end in time with the right exit code and a
+# message that names what went wrong, never as a wrong success. Then a mutation
+# fuzzer: KV_DUMP_FUZZ_RUNS mutated answers (default 30; a longer run by hand with
+# a larger number and KV_DUMP_FUZZ_SEED), each of which must end in time, without
+# a crash and without a sanitizer report.
+set -euo pipefail
+browser=$1
+unset KESTRAVON_PROXY
+runs=${KV_DUMP_FUZZ_RUNS:-30}
+seed=${KV_DUMP_FUZZ_SEED:-0}
+
+source "$(dirname "$0")/lib.sh"
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+mkdir -p "$work/home" "$work/run"
+printf '[Main]\nUse_Japanese_Menu=no\nUse_Japanese_DlgMsg=no\n' >"$work/home/kestravo.ini"
+start_http_server python3 -u "$(dirname "$0")/hostile_server.py"
+
+dump() {
+  env -u DISPLAY -u WAYLAND_DISPLAY KESTRAVON_HOME="$work/home" \
+    KESTRAVON_RUNTIME_DIR="$work/run" timeout 30 "$browser" --dump "$@"
+}
+
+# name | path | exit code | what standard output or standard error must hold
+check() {
+  local name=$1 path=$2 want=$3 text=$4 status=0
+  dump "$base$path" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -ne 124 ] || fail "$name: the load did not end"
+  [ "$status" -eq "$want" ] || fail "$name: exit $status, not $want ($(head -c 300 "$work/err"))"
+  grep -qE "$text" "$work/out" "$work/err" ||
+    fail "$name: no '$text' in $(head -c 300 "$work/out") / $(head -c 300 "$work/err")"
+}
+
+check "a bare document" /bare 0 '^Hello$'
+check "a bare document over 64 KB" /bare-big 0 'b{1000}'
+check "a chunked body without its last chunk" /chunked-cut 1 'closed unexpectedly'
+check "a chunk of 2^40 bytes" /chunk-huge 1 'closed unexpectedly'
+check "a chunk line over 4 KB" /chunk-long-line 1 "couldn't understand|closed unexpectedly"
+check "two lengths" /two-lengths 1 "couldn't understand"
+status=0
+dump "http://no-such-host.invalid/x.html" >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] || fail "an unknown host: exit $status"
+grep -q "could not find an address for the system 'no-such-host.invalid'" "$work/err" ||
+  fail "an unknown host: $(cat "$work/err")"
+
+# The mutation fuzzer.
+for i in $(seq "$seed" $((seed + runs - 1))); do
+  status=0
+  dump "$base/fuzz/$i" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -ne 124 ] || fail "fuzz answer $i: the load did not end"
+  [ "$status" -le 2 ] || fail "fuzz answer $i: exit $status ($(tail -5 "$work/err"))"
+  if grep -q "Sanitizer" "$work/err"; then fail "fuzz answer $i: $(cat "$work/err")"; fi
+done
+
+# Every proxy the browser started has stopped with it.
+[ -z "$(ls -A "$work/run")" ] || fail "a proxy is still serving: $(ls -A "$work/run")"
+echo "hostile dumps ok ($runs fuzz answers from $seed)"
