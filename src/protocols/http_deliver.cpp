@@ -9,6 +9,11 @@
 #include "access/load_request.h"
 #include "access/net_to_text.h"
 #include "access/progress.h"
+#include "access/url.h"
+#include "access/url_record.h"
+#include "core/error.h"
+#include "core/message_format.h"
+#include "core/messages.h"
 #include "core/status.h"
 #include "core/str.h"
 #include "net/socket_table.h"
@@ -28,11 +33,25 @@ bool WantsNetToText(const LoadRequest& r) {
 }
 
 int Failed(BrowserWindow* window, HttpLoad& d) {
+  d.decoder = nullptr;
   Stream_Abort(std::move(d.stream), 0);
   return Http_Finish(window, d, kLoadNetworkFailure);
 }
 
+// A compressed body that did not decode: broken, cut, or too large once decoded.
+int DecodeFailed(BrowserWindow* window, HttpLoad& d) {
+  DecodeState state = d.decoder->State();
+  d.decoder = nullptr;
+  Stream_Abort(std::move(d.stream), 0);
+  HttpText text = state == DecodeState::kTooLarge ? HttpText::kTooLarge : HttpText::kBrokenCoding;
+  Error_Report(window, kMsgText,
+               Message_Format(Http_TextOf(text), {Url_ForDisplay(d.request->url->address)}));
+  return Http_Finish(window, d, kLoadFailedReported);
+}
+
 int Done(BrowserWindow* window, HttpLoad& d) {
+  if (d.decoder && d.decoder->State() != DecodeState::kComplete) return DecodeFailed(window, d);
+  d.decoder = nullptr;
   Stream_Finish(std::move(d.stream));
   return Http_Finish(window, d, kLoadHandled);
 }
@@ -57,6 +76,20 @@ int Http_Deliver(BrowserWindow* window, HttpLoad& d) {
   d.stream = Format_BuildStream(window, r.content_type, &r);
   if (!d.stream) return Http_Finish(window, d, kLoadNetworkFailure);
   if (WantsNetToText(r)) d.stream = NetToText_New(std::move(d.stream));
+  d.decoder = nullptr;
+  if (d.coding == ContentCoding::kUnknown) {
+    // Bytes in a coding nobody here can undo would show as garbage.
+    Stream_Abort(std::move(d.stream), 0);
+    Error_Report(window, kMsgText,
+                 Message_Format(Http_TextOf(HttpText::kUnknownCoding),
+                                {Url_ForDisplay(r.url->address), d.coding_name}));
+    return Http_Finish(window, d, kLoadFailedReported);
+  }
+  if (d.coding != ContentCoding::kIdentity) {
+    std::unique_ptr<ContentDecoder> decoder = ContentCoding_Wrap(d.coding, std::move(d.stream));
+    d.decoder = decoder.get();
+    d.stream = std::move(decoder);
+  }
   Progress_Begin(window, *d.stream, r);
   d.received = 0;
   d.delivering = false;
@@ -91,6 +124,7 @@ int Http_DeliverStep(BrowserWindow* window, HttpLoad& d) {
       d.received += static_cast<std::int64_t>(bytes.size());
       if (length > 0) Status_Advance(window, static_cast<int>(d.received));
       if (d.stream->PutBlock(bytes) == 0) return Done(window, d);
+      if (d.decoder && d.decoder->State() == DecodeState::kComplete) return Done(window, d);
     }
     if (length > 0 && d.received >= length) return Done(window, d);
     if (Chunk_Advance(in) < 0) break;

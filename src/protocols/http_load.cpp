@@ -34,6 +34,8 @@ int LookUp(BrowserWindow* window, HttpLoad& d) {
   d.request->content_length = 0;
   d.received = 0;
   d.input_ended = false;
+  d.coding = ContentCoding::kIdentity;
+  d.coding_name.clear();
   if (!d.request->url || d.request->url->current.empty())
     return Http_Finish(window, d, kLoadBadRequest);
   d.port = Sock_Htons(80);
@@ -161,6 +163,7 @@ int Sent(BrowserWindow* window, HttpLoad& d) {
 }
 
 int Abort(BrowserWindow* window, HttpLoad& d) {
+  d.decoder = nullptr;
   Stream_Abort(std::move(d.stream), kStreamAbortThread);
   Http_Finish(window, d, kLoadNetworkFailure);
   return STATE_DONE;
@@ -200,6 +203,7 @@ int Http_CallModally(BrowserWindow* window, HttpLoad& d, HttpText status, int ne
 }
 
 int Http_ReceiveFailed(BrowserWindow* window, HttpLoad& d, int result) {
+  d.decoder = nullptr;
   Stream_Abort(std::move(d.stream), 0);
   const std::string url = Url_ForDisplay(d.request->url->address);
   MessagePair pair = kMsgLoadFailed;

@@ -15,6 +15,7 @@
 #include "access/stream.h"
 #include "net/host_lookup.h"
 #include "net/socket_table.h"
+#include "protocols/content_coding.h"
 #include "protocols/http_load.h"
 #include "protocols/http_message.h"
 #include "protocols/http_texts.h"
@@ -45,6 +46,9 @@ struct HttpLoad : FrameData {
   StreamPtr stream;
   bool delivering = false;   // the stream's start-up step has answered
   bool input_ended = false;  // the data ended while the header block was read
+  ContentCoding coding = ContentCoding::kIdentity;  // of the body, from its head
+  std::string coding_name;                          // as the head gave it
+  ContentDecoder* decoder = nullptr;                // `stream` when it decodes the body
   std::string request_text;
   HostAddressList addresses;
   std::uint16_t port = 0;  // network order

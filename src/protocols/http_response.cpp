@@ -65,6 +65,9 @@ bool UseHeaders(HttpLoad& d) {
   const std::string url = r.url->current;
 
   r.content_length = ContentLength(Http_FindHeader(m, "Content-Length"));
+  const HttpHeader* coding = Http_FindHeader(m, "Content-Encoding");
+  d.coding_name = coding && coding->raw ? *coding->raw : std::string();
+  d.coding = ContentCoding_Of(d.coding_name);
   const HttpHeader* encoding = Http_FindHeader(m, "Content-Transfer-Encoding");
   r.transfer_encoding = encoding && encoding->value ? Format_TypeAtom(*encoding->value) : 0;
 

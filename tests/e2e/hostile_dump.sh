@@ -43,6 +43,10 @@ check "a chunked body without its last chunk" /chunked-cut 1 'closed unexpectedl
 check "a chunk of 2^40 bytes" /chunk-huge 1 'closed unexpectedly'
 check "a chunk line over 4 KB" /chunk-long-line 1 "couldn't understand|closed unexpectedly"
 check "two lengths" /two-lengths 1 "couldn't understand"
+check "a gzip body" /gzip 0 '^Packed text\.$'
+check "a deflate body" /deflate 0 '^Packed text\.$'
+check "a gzip body that is not" /gzip-broken 1 'arrived damaged'
+check "a coding nobody here decodes" /brotli 1 "coding 'br', which the program cannot decode"
 status=0
 dump "http://no-such-host.invalid/x.html" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "an unknown host: exit $status"
