@@ -10,6 +10,7 @@
 #include "access/window_title.h"
 #include "core/dbcs.h"
 #include "core/error.h"
+#include "core/message_format.h"
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/str.h"
@@ -184,7 +185,18 @@ int Begin(BrowserWindow* window, MainLoad& d) {
 }
 
 int Failed(BrowserWindow* window, MainLoad& d) {
-  if (window->automation_request == 0 && !(d.request->flags & kLoadQuiet)) {
+  if (d.result == kLoadNoStream && !(d.request->flags & kLoadQuiet)) {
+    // Nothing here shows this type: say which type it is rather than that the
+    // load failed.
+    const bool japanese = Prefs().use_japanese_dlgmsg;
+    std::string text = Message_Format(
+        japanese
+            ? platform::Sjis("'{1}' は {2} 型のドキュメントで、表示できるテキストがありません.")
+            : std::string("'{1}' is a document of type {2} and has no text to show."),
+        {Url_ForDisplay(d.url->current), std::string(Format_Name(d.request->content_type))});
+    Error_Report(window, kMsgText, text);
+  } else if (window->automation_request == 0 && !(d.request->flags & kLoadQuiet) &&
+             d.result != kLoadFailedReported) {
     Error_Report(window, kMsgLoadFailed, Url_ForDisplay(d.url->current));
   }
   window->loading = false;

@@ -74,7 +74,7 @@ int Http_Deliver(BrowserWindow* window, HttpLoad& d) {
     r.save_path = window->presentation->save_path;
   }
   d.stream = Format_BuildStream(window, r.content_type, &r);
-  if (!d.stream) return Http_Finish(window, d, kLoadNetworkFailure);
+  if (!d.stream) return Http_Finish(window, d, kLoadNoStream);
   if (WantsNetToText(r)) d.stream = NetToText_New(std::move(d.stream));
   d.decoder = nullptr;
   if (d.coding == ContentCoding::kUnknown) {

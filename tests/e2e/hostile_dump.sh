@@ -46,6 +46,8 @@ check "two lengths" /two-lengths 1 "couldn't understand"
 check "a gzip body" /gzip 0 '^Packed text\.$'
 check "a deflate body" /deflate 0 '^Packed text\.$'
 check "a gzip body that is not" /gzip-broken 1 'arrived damaged'
+check "a picture has no text" /gif 1 "is a document of type image/gif and has no text to show"
+check "an octet stream has no text" /octets 1 "of type application/octet-stream and has no text"
 check "a coding nobody here decodes" /brotli 1 "coding 'br', which the program cannot decode"
 status=0
 dump "http://no-such-host.invalid/x.html" >"$work/out" 2>"$work/err" || status=$?
