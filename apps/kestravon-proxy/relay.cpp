@@ -179,8 +179,8 @@ bool Relay::OnPoke(std::string_view block) {
       return true;
     case RequestAssembler::State::kFailed:
       StopTimer();
-      Log("refused: " + Decimal(static_cast<std::uint64_t>(assembler_.error().status)) + " " +
-          assembler_.error().reason);
+      LogFailure("refused: " + Decimal(static_cast<std::uint64_t>(assembler_.error().status)) +
+                 " " + assembler_.error().reason);
       Answer(ErrorResponse(assembler_.error().status, assembler_.error().reason));
       return true;
     case RequestAssembler::State::kComplete:
@@ -244,8 +244,13 @@ void Relay::UpstreamEnded() {
   upstream_done_ = true;
   broken_ = !whole;
   end_ = whole ? ProxyEnd::kComplete : ProxyEnd::kClosed;
-  Log(Decimal(static_cast<std::uint64_t>(filter_.status())) + ", " + Decimal(filter_.body_bytes()) +
-      " bytes" + (whole ? "" : ", cut short"));
+  std::string outcome = Decimal(static_cast<std::uint64_t>(filter_.status())) + ", " +
+                        Decimal(filter_.body_bytes()) + " bytes";
+  if (whole) {
+    Log(outcome);
+  } else {
+    LogFailure(outcome + ", cut short");
+  }
   Serve();
 }
 
@@ -254,7 +259,7 @@ void Relay::Fail(int status, const std::string& reason, ProxyEnd end) {
   StopTimer();
   upstream_done_ = true;
   end_ = end;
-  Log(Decimal(static_cast<std::uint64_t>(status)) + ": " + reason);
+  LogFailure(Decimal(static_cast<std::uint64_t>(status)) + ": " + reason);
   if (given_ == 0) {
     // Nothing reached the browser yet: it gets a page that says what went wrong,
     // and the page's first block carries the end note that says it to a browser
@@ -320,7 +325,7 @@ void Relay::Serve() {
 
 void Relay::OnTimeout() {
   if (!started_ && !upstream_done_) {
-    Log("the browser's request did not arrive in time");
+    LogFailure("the browser's request did not arrive in time");
     ended_ = true;
     server_.Disconnect(conv_);
     Retire();
@@ -352,6 +357,10 @@ void Relay::StopTimer() {
 
 void Relay::Log(const std::string& what) const {
   if (!options_.log_requests) return;
+  LogFailure(what);
+}
+
+void Relay::LogFailure(const std::string& what) const {
   std::fprintf(stderr, "kestravon-proxy: [%u] %s\n", conv_, what.c_str());
 }
 

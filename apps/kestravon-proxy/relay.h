@@ -33,7 +33,7 @@ inline constexpr std::size_t kOutputLowWater = 64 * 1024;
 
 struct RelayOptions {
   platform::Millis step_timeout{60000};  // each upstream step, and the browser's request
-  bool log_requests = true;              // one line per request and per answer on stderr
+  bool log_requests = true;  // one line per request and per answer on stderr; failures always
 };
 
 class Relay {
@@ -76,7 +76,9 @@ class Relay {
   void OnTimeout();
   void StopFetch();
   void StopTimer();
+  // A line for every request (unless quiet), and one for every failure (always).
   void Log(const std::string& what) const;
+  void LogFailure(const std::string& what) const;
   void Retire();
 
   IpcServer& server_;

@@ -13,6 +13,7 @@
 #include "core/main_loop.h"
 #include "core/preferences.h"
 #include "core/startup.h"
+#include "dump_signals.h"
 #include "platform/clock.h"
 #include "platform/poll_event_loop.h"
 #include "platform/text_codec.h"
@@ -83,11 +84,12 @@ class DumpShell final : public StartupShell {
     MainLoop_Attach();
     // The load ends when the window has no thread left; network waits block in
     // poll() meanwhile.
-    while (HasThreads(window_)) {
+    while (HasThreads(window_) && !DumpSignals_Caught()) {
       if (!loop_.runUntilIdle()) break;
-      if (HasThreads(window_)) loop_.waitAndDispatch();
+      if (HasThreads(window_) && !DumpSignals_Caught()) loop_.waitAndDispatch();
     }
-    int code = Export();
+    // Stopped by a signal: nothing is printed, and the end is as orderly as ever.
+    int code = DumpSignals_Caught() ? 128 + DumpSignals_Caught() : Export();
     Window_DestroyAll();
     return code;
   }
@@ -110,7 +112,8 @@ class DumpShell final : public StartupShell {
     // A text stream ends with a line end, so the next prompt or file starts afresh.
     if (!lf.empty() && lf.back() != '\n') lf += '\n';
     Write(stdout, lf);
-    std::fflush(stdout);
+    // A reader that went away (`| head`) did not get the document.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kNoDocument;
     return kDumped;
   }
 
@@ -133,6 +136,7 @@ int Dump_Main(std::span<const std::string> arguments) {
   platform::SystemClock clock;
   platform::PollEventLoop loop(clock);
   platform::setEventLoop(&loop);
+  DumpSignals_Install(loop);
   ErrorLog_SetViewFactory([](BrowserWindow*, bool) { return std::make_unique<StderrLogView>(); });
   int code = 0;
   {
@@ -140,6 +144,7 @@ int Dump_Main(std::span<const std::string> arguments) {
     code = Startup_Main(rest, shell);
     if (!shell.ran()) code = kNotStarted;
   }
+  DumpSignals_Remove(loop);
   platform::setEventLoop(nullptr);
   return code;
 }

@@ -18,7 +18,8 @@ fail() {
   exit 1
 }
 
-mkdir -p "$work/home" "$work/run"
+mkdir -p "$work/home"
+mkdir -m 700 "$work/run"
 printf '[Main]\nUse_Japanese_Menu=no\nUse_Japanese_DlgMsg=no\n' >"$work/home/kestravo.ini"
 start_http_server python3 -u "$(dirname "$0")/hostile_server.py"
 
@@ -54,6 +55,43 @@ dump "http://no-such-host.invalid/x.html" >"$work/out" 2>"$work/err" || status=$
 [ "$status" -eq 1 ] || fail "an unknown host: exit $status"
 grep -q "could not find an address for the system 'no-such-host.invalid'" "$work/err" ||
   fail "an unknown host: $(cat "$work/err")"
+
+# A browser ended by a signal leaves no proxy server behind: SIGTERM and SIGINT end
+# the dump cleanly at once, and after kill -9 the proxy notices its browser is gone.
+run_dir_empty() {
+  for _ in $(seq 100); do
+    [ -z "$(ls -A "$work/run")" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+for sig in TERM INT KILL; do
+  env -u DISPLAY -u WAYLAND_DISPLAY KESTRAVON_HOME="$work/home" KESTRAVON_RUNTIME_DIR="$work/run" \
+    "$browser" --dump "$base/drip" >"$work/out" 2>"$work/err" &
+  pid=$!
+  for _ in $(seq 200); do
+    ls "$work/run"/*.sock >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  sleep 0.2
+  kill -"$sig" "$pid"
+  status=0
+  wait "$pid" || status=$?
+  case $sig in
+    TERM) [ "$status" -eq 143 ] || fail "SIGTERM: exit $status ($(cat "$work/err"))" ;;
+    INT) [ "$status" -eq 130 ] || fail "SIGINT: exit $status ($(cat "$work/err"))" ;;
+  esac
+  [ ! -s "$work/out" ] || fail "SIG$sig: a document was printed"
+  run_dir_empty || fail "after SIG$sig the proxy still serves: $(ls -A "$work/run")"
+done
+
+# A reader that goes away (`| head`) is a failed write, not a death by SIGPIPE.
+set +o pipefail
+dump "$base/bare-big" 2>"$work/err" | head -c 10 >/dev/null
+status=${PIPESTATUS[0]}
+set -o pipefail
+[ "$status" -le 1 ] || fail "a reader that went away: exit $status"
+run_dir_empty || fail "after a reader went away the proxy still serves"
 
 # The mutation fuzzer.
 for i in $(seq "$seed" $((seed + runs - 1))); do

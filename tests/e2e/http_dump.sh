@@ -18,7 +18,8 @@ fail() {
   exit 1
 }
 
-mkdir -p "$work/www" "$work/home" "$work/run"
+mkdir -p "$work/www" "$work/home"
+mkdir -m 700 "$work/run"
 printf '[Main]\nUse_Japanese_Menu=no\nUse_Japanese_DlgMsg=no\n' >"$work/home/kestravo.ini"
 cp "$fixtures"/document/*.html "$work/www/"
 [ -f "$fixtures/dump/notes.txt" ] && cp "$fixtures/dump/notes.txt" "$work/www/"

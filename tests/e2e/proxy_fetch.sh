@@ -18,7 +18,8 @@ fail() {
   exit 1
 }
 
-mkdir -p "$work/www" "$work/run"
+mkdir -p "$work/www"
+mkdir -m 700 "$work/run"
 head -c 1048576 /dev/urandom >"$work/www/big.bin"
 head -c 300000 /dev/urandom >"$work/www/other.bin"
 printf '<html><body>small</body></html>\n' >"$work/www/small.html"
@@ -91,7 +92,14 @@ elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$out" = "failed 10061" ] || fail "a stopped server gave $out, not failed 10061"
 [ "$elapsed_ms" -lt 1500 ] || fail "the 502 took ${elapsed_ms} ms"
 
-# 8. The proxy stops cleanly when told to, and removes its service.
+# 8. A name with no address: the proxy says so (11001), and the engine's own line in
+# its log is in the language it was given (English by default), in UTF-8.
+out=$("$fetch" --binding proxy --service E2EProxy "http://no-such-host.invalid/x" "$work/n.html") &&
+  fail "a name with no address ended as if whole ($out)"
+[ "$out" = "failed 11001" ] || fail "a name with no address gave $out, not failed 11001"
+await_line "$work/proxy.log" "kestravon-proxy: The program could not find an address for the system 'no-such-host.invalid'."
+
+# 9. The proxy stops cleanly when told to, and removes its service.
 kill -TERM "$proxy_pid"
 wait "$proxy_pid" || fail "the proxy did not stop cleanly"
 [ -z "$(ls -A "$work/run")" ] || fail "the proxy left its socket behind"
