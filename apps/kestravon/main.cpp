@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "browser_options.h"
 #include "core/startup.h"
+#include "display_check.h"
 #include "dump_mode.h"
 #include "engine_setup.h"
 #include "platform/qt/qt_event_loop.h"
@@ -52,8 +54,14 @@ int main(int argc, char** argv) {
   kv::Browser_InstallEngine();
   {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (auto code = kv::BrowserOptions_Handle(arguments, stdout, stderr)) return *code;
     if (kv::Dump_Requested(arguments)) return kv::Dump_Main(arguments);
   }
+  if (kv::DisplayCheck_NoneConfigured()) {
+    kv::DisplayCheck_Report();
+    return 1;
+  }
+  kv::DisplayCheck_Install();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestravon"));
 
