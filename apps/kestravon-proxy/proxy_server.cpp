@@ -38,7 +38,7 @@ bool ProxyServer::Start() {
     if (!relay || !EqualNoCase(item, kProxyItem) || format != kIpcFormatText) {
       return IpcReply{false, {}};
     }
-    relay->OnRequest(transaction);
+    if (!relay->OnRequest(transaction)) return IpcReply{false, {}};
     return std::nullopt;  // answered by the relay, now or when data comes
   };
   h.on_disconnect = [this](IpcConv conv) {

@@ -198,9 +198,14 @@ bool Relay::OnPoke(std::string_view block) {
   return true;
 }
 
-void Relay::OnRequest(std::uint32_t transaction) {
+bool Relay::OnRequest(std::uint32_t transaction) {
+  if (waiting_.size() >= kMaxWaitingRequests) {
+    LogFailure("refused: more than " + Decimal(kMaxWaitingRequests) + " requests waiting");
+    return false;
+  }
   waiting_.push_back(transaction);
   Serve();
+  return true;
 }
 
 void Relay::BeginStep(Step step) {

@@ -30,6 +30,9 @@ inline constexpr std::size_t kBlockData = 4096;
 // Reading from the server pauses while this much waits for the browser.
 inline constexpr std::size_t kOutputHighWater = 256 * 1024;
 inline constexpr std::size_t kOutputLowWater = 64 * 1024;
+// The browser asks for one block at a time; more requests than this waiting at once
+// are refused, so a client cannot make the server queue without bound.
+inline constexpr std::size_t kMaxWaitingRequests = 16;
 
 struct RelayOptions {
   platform::Millis step_timeout{60000};  // each upstream step, and the browser's request
@@ -47,8 +50,10 @@ class Relay {
 
   // The browser pokes part of its request. False refuses the poke.
   bool OnPoke(std::string_view block);
-  // The browser asks for the next block of the answer.
-  void OnRequest(std::uint32_t transaction);
+  // The browser asks for the next block of the answer. False refuses the request
+  // (too many wait already).
+  bool OnRequest(std::uint32_t transaction);
+  std::size_t waiting() const { return waiting_.size(); }
 
   // For the fetch thread.
   enum class Step { kLookup, kConnect, kSend, kReceive };

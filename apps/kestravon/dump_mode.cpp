@@ -96,6 +96,9 @@ class DumpShell final : public StartupShell {
 
  private:
   int Export() {
+    // A shortcut file that held no address: the home page that stood in is not
+    // what was asked for.
+    if (!Startup_State().command_line.unusable_shortcut.empty()) return kNoDocument;
     DocumentStore& store = Window_Documents(window_);
     Document* document = store.Current();
     if (!document || window_->last_load_result != kLoadHandled) return kNoDocument;

@@ -295,6 +295,12 @@ int ReceiveSome(BrowserWindow*, int state, FrameDataPtr& data) {
       Took took = TakeEvent(r.socket, &word);
       if (took == Took::kNotYet) return 1;
       if (took == Took::kLost) return Failed(r);
+      if (word == WAIT_TIMED_OUT) {
+        // The socket's time-out (set by the caller) ran out while waiting.
+        *r.result = -WSAETIMEDOUT;
+        Unwatch(r.socket);
+        return STATE_DONE;
+      }
       if (Net_SelectEvent(word) == NET_FD_CLOSE) {
         // The last bytes, or the end: whatever recv answers now is the result.
         std::span<char> buffer(r.buffer, std::min<std::size_t>(r.size, INT_MAX));

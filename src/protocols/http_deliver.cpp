@@ -110,6 +110,7 @@ int Http_DeliverStep(BrowserWindow* window, HttpLoad& d) {
     return Ended(window, d, length);
   }
 
+  if (Http_PastDeadline(d)) return Http_TimeLimitReached(window, d);
   InputChunk& in = *d.input;
   for (;;) {
     std::span<const char> bytes = Chunk_Unread(in);

@@ -2,6 +2,8 @@
 // say, look-up, connect, send and the header read; see http_load.h.
 #include "protocols/http_load.h"
 
+#include <algorithm>
+
 #include "access/browser_window.h"
 #include "access/headers_read.h"
 #include "access/load_request.h"
@@ -15,6 +17,7 @@
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/status.h"
+#include "core/wait_table.h"
 #include "net/connection.h"
 #include "protocols/http_load_state.h"
 #include "protocols/http_request.h"
@@ -25,6 +28,9 @@ namespace kv {
 namespace {
 
 void CloseConnection(HttpLoad& d) {
+  // The whole-load time-out belongs to this connection, not to the next socket
+  // that gets the same value.
+  if (d.socket != 0) Wait_StopTimeout(d.socket);
   if (d.socket != 0) CloseSocket(d.socket);
   d.socket = 0;
 }
@@ -34,6 +40,7 @@ int LookUp(BrowserWindow* window, HttpLoad& d) {
   d.request->content_length = 0;
   d.received = 0;
   d.input_ended = false;
+  d.deadline.reset();
   d.coding = ContentCoding::kIdentity;
   d.coding_name.clear();
   if (!d.request->url || d.request->url->current.empty())
@@ -139,6 +146,13 @@ int LookedUp(BrowserWindow* window, HttpLoad& d) {
 int Connected(BrowserWindow* window, HttpLoad& d) {
   Http_PopStatus(window, d);
   if (d.step != 0) return Http_Finish(window, d, kLoadNetworkFailure);
+  if (Prefs().load_time_limit > 0) {
+    // From here on the whole load has one limit; every wait on the socket ends at it.
+    const platform::Millis limit{std::int64_t{Prefs().load_time_limit} * 1000};
+    if (!d.deadline) d.deadline = platform::clock().now() + limit;
+    Wait_StartTimeout(d.socket,
+                      std::max(*d.deadline - platform::clock().now(), platform::Millis{0}));
+  }
   Http_PushStatus(window, d, 2, HttpText::kSending);
   std::optional<std::string_view> post;
   if (d.request->post_data) post = *d.request->post_data;
@@ -202,7 +216,22 @@ int Http_CallModally(BrowserWindow* window, HttpLoad& d, HttpText status, int ne
   return next;
 }
 
+bool Http_PastDeadline(const HttpLoad& d) {
+  return d.deadline && platform::clock().now() >= *d.deadline;
+}
+
+int Http_TimeLimitReached(BrowserWindow* window, HttpLoad& d) {
+  d.decoder = nullptr;
+  Stream_Abort(std::move(d.stream), 0);
+  Error_Report(
+      window, kMsgText,
+      Message_Format(Http_TextOf(HttpText::kTimeLimit), {Url_ForDisplay(d.request->url->address),
+                                                         std::to_string(Prefs().load_time_limit)}));
+  return Http_Finish(window, d, kLoadFailedReported);
+}
+
 int Http_ReceiveFailed(BrowserWindow* window, HttpLoad& d, int result) {
+  if (-result == WSAETIMEDOUT && Http_PastDeadline(d)) return Http_TimeLimitReached(window, d);
   d.decoder = nullptr;
   Stream_Abort(std::move(d.stream), 0);
   const std::string url = Url_ForDisplay(d.request->url->address);

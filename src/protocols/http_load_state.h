@@ -15,6 +15,7 @@
 #include "access/stream.h"
 #include "net/host_lookup.h"
 #include "net/socket_table.h"
+#include "platform/clock.h"
 #include "protocols/content_coding.h"
 #include "protocols/http_load.h"
 #include "protocols/http_message.h"
@@ -49,6 +50,7 @@ struct HttpLoad : FrameData {
   ContentCoding coding = ContentCoding::kIdentity;  // of the body, from its head
   std::string coding_name;                          // as the head gave it
   ContentDecoder* decoder = nullptr;                // `stream` when it decodes the body
+  std::optional<platform::Millis> deadline;         // the end of the whole-load limit
   std::string request_text;
   HostAddressList addresses;
   std::uint16_t port = 0;  // network order
@@ -86,6 +88,10 @@ int Http_SendAgain(BrowserWindow* window, HttpLoad& d);
 int Http_Deliver(BrowserWindow* window, HttpLoad& d);
 // State 6: one step of the delivery.
 int Http_DeliverStep(BrowserWindow* window, HttpLoad& d);
+// Whether the whole-load limit has run out.
+bool Http_PastDeadline(const HttpLoad& d);
+// The load took longer than the whole-load limit: says so, and fails.
+int Http_TimeLimitReached(BrowserWindow* window, HttpLoad& d);
 // A receive that failed with `result` (minus a socket error code): the message that
 // names what went wrong, the stream aborted, the load failed with it reported
 // (kLoadFailedReported), or failed for the loader to report when the code names

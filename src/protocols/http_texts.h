@@ -27,6 +27,7 @@ enum class HttpText {
   kTooLarge,         // {1}: the URL
   kUnknownCoding,    // {1}: the URL, {2}: the content coding
   kBrokenCoding,     // {1}: the URL
+  kTimeLimit,        // {1}: the URL, {2}: the limit in seconds
 };
 
 // The text in the language its kind follows.

@@ -56,6 +56,19 @@ dump "http://no-such-host.invalid/x.html" >"$work/out" 2>"$work/err" || status=$
 grep -q "could not find an address for the system 'no-such-host.invalid'" "$work/err" ||
   fail "an unknown host: $(cat "$work/err")"
 
+# A server that drips a byte now and then: the whole-load limit (here 3 s) ends it.
+mkdir -p "$work/limited"
+printf '[Main]\nUse_Japanese_Menu=no\nUse_Japanese_DlgMsg=no\n[Services]\nLoad_Time_Limit=3\n' \
+  >"$work/limited/kestravo.ini"
+start=$(date +%s)
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY KESTRAVON_HOME="$work/limited" KESTRAVON_RUNTIME_DIR="$work/run" \
+  timeout 30 "$browser" --dump "$base/drip" >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] || fail "a dripping server: exit $status ($(cat "$work/err"))"
+[ $(($(date +%s) - start)) -lt 15 ] || fail "a dripping server held the load past its limit"
+grep -q "took longer than 3 seconds, the limit of one load" "$work/err" ||
+  fail "a dripping server: $(cat "$work/err")"
+
 # A browser ended by a signal leaves no proxy server behind: SIGTERM and SIGINT end
 # the dump cleanly at once, and after kill -9 the proxy notices its browser is gone.
 run_dir_empty() {
