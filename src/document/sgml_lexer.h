@@ -8,8 +8,10 @@
 // lexer reads Shift-JIS whatever the document's code; the code detected is kept in
 // the target's record. The lexer is fed bytes (put), and ended with finish or
 // abort, which also end the target; state carries across calls, so a tag, comment
-// or reference may be split anywhere. It reads Tag_Attribute, nbsp and
-// Code_Conversion from Prefs(), and reports progress through the status seam.
+// or reference may be split anywhere. Text, comments and skipped markup are
+// found in bulk and given to the target as runs (put_block). Tag_Attribute and
+// Code_Conversion are taken from Prefs() when the lexer is made (nbsp where a
+// reference is shifted); progress goes through the status seam once per call.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +63,10 @@ using SgmlParserPtr = std::unique_ptr<SgmlParser, SgmlParserDeleter>;
 // runs out, after reporting it.
 SgmlParserPtr SGML_Create(BrowserWindow* window, const TagTable& table, StructuredStream* target,
                           std::int64_t expected_length);
+
+// How many bytes an attribute value keeps (1024 unless set). A reader of the
+// program's own files sets more, since a URL there may be of any length.
+void SGML_SetValueLimit(SgmlParser& parser, std::size_t limit);
 
 void SGML_PutChar(SgmlParser& parser, char byte);
 void SGML_PutString(SgmlParser& parser, std::string_view text);
