@@ -182,6 +182,24 @@ TEST_F(StartupTest, ShutDownFollowsItsOrderAndEndsWithTheAtExitList) {
 }
 
 // The window system as start-up sees it, recording what it is asked to do.
+class FakeShell final : public StartupShell {
+ public:
+  ScreenSize Screen() override { return {1280, 1024}; }
+  void ShowSplash() override { splash_shown = true; }
+  bool OpenFirstWindow(const std::string& url) override {
+    opened_url = url;
+    return true;
+  }
+  int RunMainLoop() override {
+    ran_loop = true;
+    return 3;
+  }
+
+  bool splash_shown = false;
+  bool ran_loop = false;
+  std::string opened_url = "(none)";
+};
+
 TEST_F(StartupTest, AFirstRunSpeaksTheLanguageOfTheLocale) {
   struct Case {
     const char* lang;
@@ -228,12 +246,7 @@ TEST_F(StartupTest, WithoutAPerUserDirectoryNothingIsWrittenAndTheRunSaysSo) {
     said.emplace_back(first);
   });
   Prefs().use_japanese_dlgmsg = false;
-  struct Shell final : public StartupShell {
-    ScreenSize Screen() override { return {1280, 1024}; }
-    void ShowSplash() override {}
-    bool OpenFirstWindow(const std::string&) override { return true; }
-    int RunMainLoop() override { return 0; }
-  } shell;
+  FakeShell shell;
   std::vector<std::string> no_arguments;
   Startup_Main(no_arguments, shell);
   Preferences_WriteAll(Prefs(), Preferences_FilePath());
@@ -256,35 +269,12 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeUsedIsNamedOnce) {
   Error_SetReportHook([&said](BrowserWindow*, int, std::string_view first, std::string_view) {
     said.emplace_back(first);
   });
-  struct Shell final : public StartupShell {
-    ScreenSize Screen() override { return {1280, 1024}; }
-    void ShowSplash() override {}
-    bool OpenFirstWindow(const std::string&) override { return true; }
-    int RunMainLoop() override { return 0; }
-  } shell;
+  FakeShell shell;
   std::vector<std::string> no_arguments;
   Startup_Main(no_arguments, shell);
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said[0].find(path), std::string::npos) << said[0];
 }
-
-class FakeShell final : public StartupShell {
- public:
-  ScreenSize Screen() override { return {1280, 1024}; }
-  void ShowSplash() override { splash_shown = true; }
-  bool OpenFirstWindow(const std::string& url) override {
-    opened_url = url;
-    return true;
-  }
-  int RunMainLoop() override {
-    ran_loop = true;
-    return 3;
-  }
-
-  bool splash_shown = false;
-  bool ran_loop = false;
-  std::string opened_url = "(none)";
-};
 
 TEST_F(StartupTest, AFirstRunInAnEmptyDirectoryOpensTheBuiltInPage) {
   JapaneseLocale locale;
