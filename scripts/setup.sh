@@ -15,6 +15,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools
   libjpeg62-turbo-dev
+  zlib1g-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   locales
   clang-format ccache

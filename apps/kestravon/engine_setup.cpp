@@ -18,6 +18,7 @@
 #include "core/async.h"
 #include "core/error.h"
 #include "core/home_page.h"
+#include "core/messages.h"
 #include "core/preferences_file.h"
 #include "core/startup.h"
 #include "dde/automation.h"
@@ -107,7 +108,7 @@ bool BindSockets() {
   const CommandLine& line = Startup_State().command_line;
   Net_Bind(line.direct_network ? 1 : 0, line.dde_proxy ? 1 : 0);
   // Local files still load without a network.
-  if (line.direct_network && !Net_IsAvailable()) Error_Report(nullptr, kErrorNetworkInit);
+  if (line.direct_network && !Net_IsAvailable()) Error_Report(nullptr, kMsgNetworkInit);
   return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "automation_setup.h"
 #include "core/startup.h"
+#include "display_check.h"
 #include "engine_setup.h"
 #include "platform/qt/qt_event_loop.h"
 #include "shell/errors_dialog.h"
@@ -50,6 +51,11 @@ void WatchEndSignals() {
 int main(int argc, char** argv) {
   kv::Browser_InstallEngine();
   // Modes that use Qt but show no window go here, before the application starts.
+  if (kv::DisplayCheck_NoneConfigured()) {
+    kv::DisplayCheck_Report();
+    return 1;
+  }
+  kv::DisplayCheck_Install();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestravon"));
 

@@ -10,6 +10,7 @@
 #include "access/window_title.h"
 #include "core/dbcs.h"
 #include "core/error.h"
+#include "core/message_format.h"
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/str.h"
@@ -19,7 +20,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kPairNoUrl = 24;
 constexpr std::size_t kStatusTextMax = 1024;
 
 // How a main load starts: what Window_LoadUrl was asked, and for a load that a
@@ -197,9 +197,19 @@ int Begin(BrowserWindow* window, MainLoad& d) {
 }
 
 int Failed(BrowserWindow* window, MainLoad& d) {
-  // For an automation client the report shows nothing; it gives the failure its
-  // code when nothing reported one before, so the client never takes it for success.
-  if (!(d.request->flags & kLoadQuiet)) {
+  if (d.result == kLoadNoStream && !(d.request->flags & kLoadQuiet)) {
+    // Nothing here shows this type: say which type it is rather than that the
+    // load failed.
+    const bool japanese = Prefs().use_japanese_dlgmsg;
+    std::string text = Message_Format(
+        japanese
+            ? platform::Sjis("'{1}' は {2} 型のドキュメントで、表示できるテキストがありません.")
+            : std::string("'{1}' is a document of type {2} and has no text to show."),
+        {Url_ForDisplay(d.url->current), std::string(Format_Name(d.request->content_type))});
+    Error_Report(window, kMsgText, text);
+  } else if (!(d.request->flags & kLoadQuiet) && d.result != kLoadFailedReported) {
+    // For an automation client the report shows nothing; it gives the failure its
+    // code when nothing reported one before, so the client never takes it for success.
     Error_Report(window, kMsgLoadFailed, Url_ForDisplay(d.url->current));
   }
   window->loading = false;
@@ -360,7 +370,7 @@ int Window_LoadUrl(BrowserWindow* window, std::string_view url, LoadUrlOptions o
     address.assign(url);
   }
   if (address.empty()) {
-    Error_Report(window, kPairNoUrl);
+    Error_Report(window, kMsgNoUrl);
     RefreshCommands(window);
     if (window->automation_request != 0) Load_Hooks().AutomationReply(window, 0);
     return -1;
@@ -378,7 +388,7 @@ void Window_DownloadUrl(BrowserWindow* window, std::string_view url,
                         std::optional<std::string> referer) {
   if (!Window_Exists(window)) return;
   if (url.empty()) {
-    Error_Report(window, kPairNoUrl);
+    Error_Report(window, kMsgNoUrl);
     return;
   }
   if (Str_StartsWithNoCase(url, "news:")) {

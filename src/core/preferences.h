@@ -60,6 +60,10 @@ struct Preferences {
   bool use_async_dns = true;                  // Use_Async_DNS
   bool proxy_cache = true;                    // Proxy_Cache
   std::string dde_proxy_server = "DDEPROXY";  // DDEProxyServer
+  // The longest one network load may take, in seconds (0: no limit), besides the
+  // limit of each read: a server that sends a byte now and then cannot hold a
+  // load for ever.
+  int load_time_limit = 1800;  // Load_Time_Limit
 
   // Working state, not in the file: the proxy URL (forced at start-up so that all
   // network traffic goes through the proxy server), the no-proxy list, and the

@@ -295,6 +295,8 @@ void Preferences_ReadAll(Preferences& prefs, const std::string& path, ScreenSize
   services.Boolean("Use_Async_DNS", prefs.use_async_dns);
   services.Boolean("Proxy_Cache", prefs.proxy_cache);
   services.TextInto("DDEProxyServer", prefs.dde_proxy_server, 256);
+  services.Int("Load_Time_Limit", prefs.load_time_limit);
+  prefs.load_time_limit = std::clamp(prefs.load_time_limit, 0, 7 * 24 * 3600);
 
   SectionReader settings(path, "Settings");
   settings.Color("Anchor Color", prefs.anchor_color);

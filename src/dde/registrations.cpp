@@ -8,7 +8,7 @@
 #include "core/str.h"
 #include "dde/automation.h"
 #include "ipc/runtime_dir.h"
-#include "net/proxy_sockets.h"
+#include "net/socket_table.h"
 
 namespace kv {
 
