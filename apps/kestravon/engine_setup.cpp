@@ -24,6 +24,7 @@
 #include "document/view_hooks.h"
 #include "document/window_store.h"
 #include "ipc/ipc.h"
+#include "layout/layout_install.h"
 #include "net/connection.h"
 #include "net/socket_table.h"
 #include "protocols/http_load.h"
@@ -103,6 +104,7 @@ void Browser_InstallEngine() {
   Load_SetHooks(&load_hooks);
   View_SetHooks(&view_hooks);
   WindowStore_Install();
+  Layout_Install();
   Preferences_SetFileTypeSections(
       {FileType_InitDefaults, FileType_Load, [] { FileType_Save(); }, FileType_FreeAll});
   Format_SetBuiltinConstructor(BuiltinConverter::kPresent, Present_Create);
