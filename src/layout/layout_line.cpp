@@ -37,7 +37,7 @@ class LineBuilder {
 
  private:
   Element& At(int index) { return d_.elements[static_cast<std::size_t>(index)]; }
-  Step Text(int index);
+  Step Text(int index, int previous);
   Step Image(int index);
   Step Control(int index);
   Step Marker(int index);
@@ -45,7 +45,8 @@ class LineBuilder {
   // Measures prefix widths of `text` into the context until they pass `room` or
   // the run ends; the number of bytes measured.
   std::size_t MeasureUntil(const Font& font, std::string_view text, int room);
-  Step BreakRun(int index, const Font& font, std::string_view text, std::size_t measured, int room);
+  Step BreakRun(int index, const Font& font, std::string_view text, std::size_t measured, int room,
+                std::size_t lowest);
   void Zero(Element& element) {
     element.left = element.right = x_;
     element.top = element.bottom = s_.top;
@@ -68,13 +69,13 @@ bool LineBuilder::Run() {
   s_.line_gap = -1;
   s_.space_below = 0;
   int index = s_.first;
-  int previous = -1;
+  int previous = s_.last;  // the previous line's last element
   // The chain is followed at most once round; a damaged link cannot loop.
   for (std::size_t steps = 0; steps <= d_.elements.size(); ++steps) {
     Step step;
     switch (At(index).type) {
       case EL_TEXT:
-        step = Text(index);
+        step = Text(index, previous);
         break;
       case EL_IMAGE:
       case EL_IMAGE_SUBMIT:
@@ -129,8 +130,13 @@ void LineBuilder::PlaceText(int index, const Font* font, int width) {
   ++items_;
 }
 
-Step LineBuilder::Text(int index) {
+Step LineBuilder::Text(int index, int previous) {
   const Element& e = At(index);
+  // A piece of a run cut before may be cut again after its first byte, as the
+  // whole run could: a document reads the same whatever widths cut it before.
+  const bool piece = previous >= 0 && static_cast<std::size_t>(previous) < d_.elements.size() &&
+                     At(previous).type == EL_TEXT && At(previous).text_offset >= 0 &&
+                     At(previous).text_offset + At(previous).text_length == e.text_offset;
   const Font* font = c_.FontFor(e);
   if (font && s_.line_gap == -1) s_.line_gap = font->Metrics().leading;
   const std::string_view text = Document_Text(d_, e);
@@ -151,7 +157,7 @@ Step LineBuilder::Text(int index) {
     PlaceText(index, font, width);
     return Step::kGoOn;
   }
-  return BreakRun(index, *font, text, measured, room);
+  return BreakRun(index, *font, text, measured, room, piece ? 0 : 1);
 }
 
 std::size_t LineBuilder::MeasureUntil(const Font& font, std::string_view text, int room) {
@@ -181,17 +187,18 @@ std::size_t LineBuilder::MeasureUntil(const Font& font, std::string_view text, i
 }
 
 Step LineBuilder::BreakRun(int index, const Font& font, std::string_view text, std::size_t measured,
-                           int room) {
+                           int room, std::size_t lowest) {
   const std::size_t n = text.size();
   std::vector<int>& widths = c_.widths;
   // The rule judges a byte by the character after it, so one more character is
   // enough to judge every measured byte.
   std::vector<bool> allowed = Jconv_BreakAfter(text.substr(0, std::min(n, measured + 2)));
-  // Never after the first byte's position 0, never after the last byte.
+  // Never after the last byte, nor after the first one of a run (`lowest`).
   const std::size_t highest = std::min(measured, n - 1);
-  std::size_t best = 0;
-  std::size_t leftmost = 0;
-  for (std::size_t p = highest; p-- > 1;) {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t best = kNone;
+  std::size_t leftmost = kNone;
+  for (std::size_t p = highest; p-- > lowest;) {
     if (!allowed[p]) continue;
     leftmost = p;
     if (widths[p] <= room) {
@@ -214,19 +221,19 @@ Step LineBuilder::BreakRun(int index, const Font& font, std::string_view text, s
     PlaceText(index, &font, width);
     return Step::kEndAfter;
   };
-  if (best > 0) return cut_after(best);
+  if (best != kNone) return cut_after(best);
   if (items_ > 0) return Step::kEndBefore;
-  if (leftmost == 0 && measured + 1 < n) {
+  if (leftmost == kNone && measured + 1 < n) {
     // The word runs past what was measured: look for its end in the rest.
     allowed = Jconv_BreakAfter(text);
-    for (std::size_t p = std::max<std::size_t>(measured, 1); p + 1 < n; ++p) {
+    for (std::size_t p = std::max(measured, lowest); p + 1 < n; ++p) {
       if (allowed[p]) {
         leftmost = p;
         break;
       }
     }
   }
-  if (leftmost == 0) {
+  if (leftmost == kNone) {
     PlaceText(index, &font, width_through(n - 1));
     return Step::kGoOn;
   }
