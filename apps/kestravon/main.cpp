@@ -5,7 +5,8 @@
 // SIGTERM, SIGINT and SIGHUP end the program as closing its last frame does, so the
 // settings are written back when the session ends or the program is stopped.
 //
-// "--dump" is decided before Qt starts: the dump mode runs without any display.
+// "--dump" is decided before Qt starts: the dump mode runs without any display;
+// "--screenshot" starts Qt on its offscreen platform.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "dump_mode.h"
 #include "engine_setup.h"
 #include "platform/qt/qt_event_loop.h"
+#include "screenshot_mode.h"
 #include "shell/errors_dialog.h"
 #include "shell/startup_shell.h"
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
   {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (kv::Dump_Requested(arguments)) return kv::Dump_Main(arguments);
+    if (kv::Screenshot_Requested(arguments)) return kv::Screenshot_Main(argc, argv, arguments);
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestravon"));
