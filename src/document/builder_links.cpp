@@ -51,7 +51,8 @@ void Builder_BeginLink(DocBuilder& b, std::optional<std::string_view> href,
     const std::string target = Jconv_Mode() != 0 ? Jconv_Link(*href, code) : std::string(*href);
     Document& d = *b.document;
     const auto offset = static_cast<std::int32_t>(d.pool.size());
-    b.link_open = Document_AppendText(d, target);
+    // A target longer than an element can name is no usable address: no link.
+    b.link_open = target.size() <= kMaxLinkLength && Document_AppendText(d, target);
     b.link_offset = b.link_open ? offset : -1;
     b.link_length = b.link_open ? static_cast<std::int32_t>(target.size()) : 0;
   }
@@ -88,7 +89,7 @@ void Builder_Image(DocBuilder& b, const BuilderImage& image) {
   element().valign = ImageAlign(image.align);
   if (!image.usemap.empty()) {
     element().link_flags |= LINK_CLIENT_MAP;
-    element().map = Map_Hooks().Use(image.usemap);
+    Document_SetMap(d, index, Map_Hooks().Use(image.usemap));
   }
   // A click on a map goes where the map says, so the link is never shown visited.
   if (element().link_flags & (LINK_SERVER_MAP | LINK_CLIENT_MAP))
@@ -99,7 +100,7 @@ void Builder_Image(DocBuilder& b, const BuilderImage& image) {
     width = ImageSide(*image.width);
     height = ImageSide(*image.height);
   }
-  element().image = Image_Hooks().Find(image.src, width, height);
+  Document_SetImage(d, index, Image_Hooks().Find(image.src, width, height));
 }
 
 void Builder_SetTitle(DocBuilder& b, std::string_view title) {

@@ -78,7 +78,7 @@ int Document_AddElement(DocBuilder& b, ElementType type) {
   if (b.link_open) {
     element().link_flags |= LINK_IS_LINK;
     element().link_offset = b.link_offset;
-    element().link_length = b.link_length;
+    element().link_length = static_cast<std::uint16_t>(b.link_length);
     if (Document_IsVisited(d, element())) element().link_flags |= LINK_VISITED;
   }
   if (b.pending_name && (type == EL_TEXT || type == EL_IMAGE)) {
@@ -86,7 +86,7 @@ int Document_AddElement(DocBuilder& b, ElementType type) {
     if (Document_AppendText(d, *b.pending_name)) {
       element().link_flags |= LINK_HAS_NAME;
       element().name_offset = offset;
-      element().name_length = static_cast<std::int32_t>(b.pending_name->size());
+      element().name_length = static_cast<std::uint16_t>(b.pending_name->size());
     }
     b.pending_name.reset();
   }

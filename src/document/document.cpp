@@ -92,6 +92,7 @@ std::unique_ptr<Document> Document_Copy(const Document& document) {
     const std::size_t count = document.elements.size();
     copy->elements.reserve(count + count / 4);
     copy->elements.assign(document.elements.begin(), document.elements.end());
+    copy->records = document.records;
     copy->last_element = document.last_element;
     copy->style_sheet = document.style_sheet;
     copy->complete = document.complete;
@@ -153,6 +154,41 @@ int Document_AppendElement(Document& document, ElementType type) {
 
 namespace {
 
+// Appends `bytes` and returns where they begin; -1 when they could not be added.
+std::int32_t AppendAt(Document& document, std::string_view bytes, std::size_t max) {
+  if (bytes.size() > max) return -1;
+  const auto offset = static_cast<std::int32_t>(document.pool.size());
+  return Document_AppendText(document, bytes) ? offset : -1;
+}
+
+}  // namespace
+
+bool Document_SetText(Document& document, Element& element, std::string_view bytes) {
+  const std::int32_t offset = AppendAt(document, bytes, kMaxPool);
+  if (offset < 0) return false;
+  element.text_offset = offset;
+  element.text_length = static_cast<std::int32_t>(bytes.size());
+  return true;
+}
+
+bool Document_SetLink(Document& document, Element& element, std::string_view bytes) {
+  const std::int32_t offset = AppendAt(document, bytes, kMaxLinkLength);
+  if (offset < 0) return false;
+  element.link_offset = offset;
+  element.link_length = static_cast<std::uint16_t>(bytes.size());
+  return true;
+}
+
+bool Document_SetName(Document& document, Element& element, std::string_view bytes) {
+  const std::int32_t offset = AppendAt(document, bytes, kMaxNameLength);
+  if (offset < 0) return false;
+  element.name_offset = offset;
+  element.name_length = static_cast<std::uint16_t>(bytes.size());
+  return true;
+}
+
+namespace {
+
 std::string_view PoolSlice(const Document& document, std::int32_t offset, std::int32_t length) {
   if (offset < 0 || length <= 0) return {};
   const std::string_view pool = document.pool;
@@ -187,18 +223,62 @@ int Document_FindName(const Document& document, std::string_view name) {
 }
 
 bool Document_ImagesPending(const Document& document) {
-  return std::any_of(document.elements.begin(), document.elements.end(),
-                     [](const Element& e) { return e.image && e.image->Missing(); });
+  return std::any_of(document.records.begin(), document.records.end(),
+                     [](const ElementRecords& r) { return r.image && r.image->Missing(); });
 }
 
-ImageRecord* Document_ImageOf(const Document&, const Element& element) {
-  return element.image.get();
+namespace {
+
+const ElementRecords* RecordsOf(const Document& document, const Element& element) {
+  if (element.records == 0 || element.records > document.records.size()) return nullptr;
+  return &document.records[element.records - 1];
 }
-ImageMap* Document_MapOf(const Document&, const Element& element) {
-  return element.map.get();
+
+// The element's slot in the side table, made when it has none; null when the
+// element does not exist or memory runs out.
+ElementRecords* SlotFor(Document& document, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= document.elements.size()) return nullptr;
+  Element& element = document.elements[static_cast<std::size_t>(index)];
+  if (element.records == 0) {
+    try {
+      document.records.emplace_back();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    element.records = static_cast<std::uint32_t>(document.records.size());
+  }
+  return &document.records[element.records - 1];
 }
-FormControl* Document_ControlOf(const Document&, const Element& element) {
-  return element.control.get();
+
+}  // namespace
+
+ImageRecord* Document_ImageOf(const Document& document, const Element& element) {
+  const ElementRecords* r = RecordsOf(document, element);
+  return r ? r->image.get() : nullptr;
+}
+ImageMap* Document_MapOf(const Document& document, const Element& element) {
+  const ElementRecords* r = RecordsOf(document, element);
+  return r ? r->map.get() : nullptr;
+}
+FormControl* Document_ControlOf(const Document& document, const Element& element) {
+  const ElementRecords* r = RecordsOf(document, element);
+  return r ? r->control.get() : nullptr;
+}
+
+bool Document_SetImage(Document& document, int element, std::shared_ptr<ImageRecord> image) {
+  ElementRecords* r = SlotFor(document, element);
+  if (r) r->image = std::move(image);
+  return r != nullptr;
+}
+bool Document_SetMap(Document& document, int element, std::shared_ptr<ImageMap> map) {
+  ElementRecords* r = SlotFor(document, element);
+  if (r) r->map = std::move(map);
+  return r != nullptr;
+}
+bool Document_SetControl(Document& document, int element, std::shared_ptr<FormControl> control) {
+  ElementRecords* r = SlotFor(document, element);
+  if (r) r->control = std::move(control);
+  return r != nullptr;
 }
 
 }  // namespace kv

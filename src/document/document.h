@@ -30,6 +30,9 @@
 
 namespace kv {
 
+class ImageRecord;  // document/image_hooks.h
+class ImageMap;     // document/map_hooks.h
+class FormControl;  // document/form_hooks.h
 struct BrowserWindow;
 struct LoadRequest;
 struct StyleSheet;  // layout/
@@ -44,6 +47,15 @@ inline constexpr std::size_t kMaxElements = std::size_t{1} << 22;
 
 struct Rect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The shared records of one element, in the document's side table.
+struct ElementRecords {
+  std::shared_ptr<ImageRecord> image;
+  std::shared_ptr<ImageMap> map;
+  // Owned by the document; a copy made for printing shares it, so it outlives the
+  // original while the copy is printed.
+  std::shared_ptr<FormControl> control;
 };
 
 // A place in the document: an element and a byte offset in its text.
@@ -67,7 +79,9 @@ class Document {
   std::int32_t scroll_unit_y = 1;  // pixels per scroll-bar unit
   std::int32_t width = 0;          // after layout
   std::int32_t height = 0;
-  std::vector<Element> elements;   // size() is the element count
+  std::vector<Element> elements;  // size() is the element count
+  // The shared records of the elements that have any (Element::records).
+  std::vector<ElementRecords> records;
   std::int32_t last_element = -1;  // most recently appended
   std::vector<LineRecord> lines;
   std::int32_t last_complete_line = -1;
@@ -134,6 +148,20 @@ std::string_view Document_Name(const Document& document, const Element& element)
 ImageRecord* Document_ImageOf(const Document& document, const Element& element);
 ImageMap* Document_MapOf(const Document& document, const Element& element);
 FormControl* Document_ControlOf(const Document& document, const Element& element);
+
+// Append `bytes` to the pool as the element's text, link target or name (a form
+// field's value, a form's action, a field's name); false, and the element left as
+// it was, when the pool cannot take them or they are longer than the element can
+// name (kMaxLinkLength, kMaxNameLength).
+bool Document_SetText(Document& document, Element& element, std::string_view bytes);
+bool Document_SetLink(Document& document, Element& element, std::string_view bytes);
+bool Document_SetName(Document& document, Element& element, std::string_view bytes);
+
+// The builders give an element its shared records through these; false (and
+// nothing kept) when memory runs out.
+bool Document_SetImage(Document& document, int element, std::shared_ptr<ImageRecord> image);
+bool Document_SetMap(Document& document, int element, std::shared_ptr<ImageMap> map);
+bool Document_SetControl(Document& document, int element, std::shared_ptr<FormControl> control);
 
 // The first element in chain order whose name is exactly `name`; -1 when none.
 int Document_FindName(const Document& document, std::string_view name);

@@ -152,9 +152,9 @@ void AppendLine(std::string& out, const Document& document, const Element& e) {
     out += std::string(" align=") + kAlign[e.valign];
   if (e.form_method == FORM_GET) out += " GET";
   if (e.form_method == FORM_POST) out += " POST";
-  if (e.image) out += " image";
-  if (e.map) out += " map";
-  if (e.control) out += " control";
+  if (Document_ImageOf(document, e)) out += " image";
+  if (Document_MapOf(document, e)) out += " map";
+  if (Document_ControlOf(document, e)) out += " control";
   out += '\n';
 }
 

@@ -1,20 +1,17 @@
 // One element of a document: a fixed-size record in the document's flat array,
 // linked to the next one in document order by index. Text, link targets and
 // names are offsets into the document's text pool; images, client-side maps and
-// form controls are shared records held by counted references.
+// form controls are shared records held by counted references in a side table
+// of the document, which the element names by one slot number (few elements
+// have any, and a large page has hundreds of thousands of elements).
 //
 // The type codes, format bits and link flags are stored values other subsystems
 // rely on (layout, drawing, forms, printing); they never change.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 namespace kv {
-
-class ImageRecord;  // document/image_hooks.h
-class ImageMap;     // document/map_hooks.h
-class FormControl;  // document/form_hooks.h
 
 enum ElementType : std::uint8_t {
   EL_TEXT = 1,        // a run of text
@@ -77,6 +74,13 @@ enum VerticalAlign : std::uint8_t {
 // Element::form_method
 enum FormMethod : std::uint8_t { FORM_GET = 1, FORM_POST = 2 };
 
+// Link targets and names are at most this long: a longer link target is no
+// usable address, and names are cut far below it.
+inline constexpr std::int32_t kMaxLinkLength = 0xFFFF;
+inline constexpr std::int32_t kMaxNameLength = 0xFFFF;
+
+// 56 bytes: the widths are what the data needs, and nothing that only some
+// elements have (pictures, maps, controls) takes room in every one.
 struct Element {
   // Set by layout, in document coordinates.
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -85,23 +89,23 @@ struct Element {
   std::uint8_t style = 0;   // paragraph style in force when it was made
   std::uint8_t format = 0;  // FormatBits
   std::uint8_t space = 0;   // EL_VSPACE: line units
-  // Pool offsets, -1 when absent; lengths are 32-bit, so a run of any length is
-  // one element.
+  // Pool offsets, -1 when absent. A text run of any length is one element.
   std::int32_t text_offset = -1;
   std::int32_t text_length = 0;
   std::int32_t link_offset = -1;  // link target, or a form's action
-  std::int32_t link_length = 0;
   std::int32_t name_offset = -1;  // anchor name, or a form field's name
-  std::int32_t name_length = 0;
-  std::shared_ptr<ImageRecord> image;
-  std::shared_ptr<ImageMap> map;
+  std::uint16_t link_length = 0;
+  std::uint16_t name_length = 0;
   std::uint8_t link_flags = 0;  // LinkFlags
   std::uint8_t form_method = 0;
   std::uint8_t valign = VALIGN_NONE;
-  // Owned by the document; a copy made for printing shares it, so it outlives the
-  // original while the copy is printed.
-  std::shared_ptr<FormControl> control;
+  // The element's shared records: 1 + its slot in Document::records, 0 when it
+  // has none. Read through Document_ImageOf/MapOf/ControlOf.
+  std::uint32_t records = 0;
   std::int32_t next = -1;  // index of the next element in document order
 };
+// A large page holds hundreds of thousands of elements: what only layout needs
+// between passes lives in its own state (layout_state.h), not here.
+static_assert(sizeof(Element) <= 56, "the element record grew");
 
 }  // namespace kv

@@ -172,6 +172,48 @@ TEST_F(DocumentTest, ImagesArePendingWhileOneIsMissing) {
   EXPECT_FALSE(Document_ImagesPending(*d));
 }
 
+TEST_F(DocumentTest, OnlyElementsWithSharedRecordsHaveASlotAndEachReadsItsOwn) {
+  Harness h;
+  Document* d = Page(h, std::string(test::kPageUrl), "a<IMG SRC=a.gif>b<IMG SRC=b.gif USEMAP=#m>c");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->records.size(), 2u);
+  std::string seen;
+  for (const Element& e : d->elements) {
+    if (e.type == EL_TEXT) {
+      EXPECT_EQ(e.records, 0u) << Document_Text(*d, e);
+    }
+    if (e.type != EL_IMAGE) continue;
+    ASSERT_TRUE(Document_ImageOf(*d, e));
+    EXPECT_EQ(Document_ImageOf(*d, e),
+              h.hooks.images
+                  .at(e.link_flags & LINK_CLIENT_MAP ? "http://example.org/dir/b.gif"
+                                                     : "http://example.org/dir/a.gif")
+                  .get());
+    seen += Document_MapOf(*d, e) ? "map " : "no-map ";
+  }
+  EXPECT_EQ(seen, "no-map map ");
+  EXPECT_FALSE(Document_SetImage(*d, static_cast<int>(d->elements.size()), nullptr))
+      << "no element, no slot";
+}
+
+// A value in a tag is at most 1 KB, so a link of a page never comes near the
+// limit; a caller that sets one directly is refused rather than cut short.
+TEST_F(DocumentTest, StringsLongerThanAnElementCanNameAreRefusedNotCut) {
+  Harness h;
+  Document* d = Page(h, std::string(test::kPageUrl));
+  ASSERT_TRUE(d);
+  Element& e = d->elements.front();
+  const std::string longest(kMaxLinkLength, 'a');
+  const std::size_t pool = d->pool.size();
+  EXPECT_FALSE(Document_SetLink(*d, e, longest + "b"));
+  EXPECT_FALSE(Document_SetName(*d, e, longest + "b"));
+  EXPECT_EQ(d->pool.size(), pool) << "nothing appended";
+  ASSERT_TRUE(Document_SetLink(*d, e, longest));
+  EXPECT_TRUE(Document_Link(*d, e) == longest);
+  ASSERT_TRUE(Document_SetName(*d, e, "n"));
+  EXPECT_EQ(Document_Name(*d, e), "n");
+}
+
 TEST_F(DocumentTest, VisitedLinksByTheHorizonInWholeDays) {
   struct Case {
     const char* name;

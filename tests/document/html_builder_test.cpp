@@ -201,8 +201,9 @@ TEST_F(HtmlBuilderTest, AFullPoolDropsTextButNoElementPointsPastIt) {
     EXPECT_LE(d.pool.size(), limit);
     for (const Element& e : d.elements) {
       for (auto [offset, length] :
-           {std::pair{e.text_offset, e.text_length}, std::pair{e.link_offset, e.link_length},
-            std::pair{e.name_offset, e.name_length}}) {
+           {std::pair<std::int32_t, std::int32_t>{e.text_offset, e.text_length},
+            std::pair<std::int32_t, std::int32_t>{e.link_offset, e.link_length},
+            std::pair<std::int32_t, std::int32_t>{e.name_offset, e.name_length}}) {
         if (offset < 0) continue;
         EXPECT_LE(static_cast<std::size_t>(offset) + static_cast<std::size_t>(length),
                   d.pool.size())

@@ -28,14 +28,9 @@ int AddField(DocBuilder& b, ElementType type, std::optional<std::string_view> na
   const int index = Document_AddElement(b, type);
   if (index < 0) return -1;
   Document& d = *b.document;
-  auto put = [&](std::string_view bytes, std::int32_t& offset, std::int32_t& length) {
-    offset = static_cast<std::int32_t>(d.pool.size());
-    length = static_cast<std::int32_t>(bytes.size());
-    if (!Document_AppendText(d, bytes)) offset = -1;
-  };
   Element& e = d.elements[static_cast<std::size_t>(index)];
-  if (name) put(*name, e.name_offset, e.name_length);
-  if (text) put(*text, e.text_offset, e.text_length);
+  if (name) Document_SetName(d, e, *name);
+  if (text) Document_SetText(d, e, *text);
   return index;
 }
 
@@ -63,9 +58,7 @@ struct RecordingHooks::Forms : FormHooks {
     Document& d = *b.document;
     Element& e = d.elements[static_cast<std::size_t>(index)];
     e.form_method = method && Str_EqualNoCase(*method, "post") ? FORM_POST : FORM_GET;
-    e.link_offset = static_cast<std::int32_t>(d.pool.size());
-    e.link_length = static_cast<std::int32_t>(action.size());
-    if (!Document_AppendText(d, action)) e.link_offset = -1;
+    Document_SetLink(d, e, action);
     b.form.form_element = index;
   }
   void Input(DocBuilder& b, const FormInput& in) override {
