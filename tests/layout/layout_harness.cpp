@@ -39,14 +39,6 @@ void TestImage::Arrive(std::uint32_t argb) {
   picture->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), argb);
 }
 
-void AttachControl(Document& document, int index, std::shared_ptr<FormControl> control) {
-  document.elements[static_cast<std::size_t>(index)].control = std::move(control);
-}
-
-void AttachImage(Document& document, int index, std::shared_ptr<ImageRecord> image) {
-  document.elements[static_cast<std::size_t>(index)].image = std::move(image);
-}
-
 DocMaker::DocMaker() {
   document.complete = true;
 }

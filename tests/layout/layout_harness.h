@@ -68,11 +68,6 @@ class TestControl final : public FormControl {
   std::optional<ControlState> state;
 };
 
-// Gives element `index` a control or image record (what the forms and image code
-// do when they make the element).
-void AttachControl(Document& document, int index, std::shared_ptr<FormControl> control);
-void AttachImage(Document& document, int index, std::shared_ptr<ImageRecord> image);
-
 // Builds a document element by element.
 struct DocMaker {
   DocMaker();

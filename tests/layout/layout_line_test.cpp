@@ -172,7 +172,7 @@ TEST_F(LayoutLineTest, VerticalPositionsSaturateInsteadOfWrapping) {
   tall->width = 1;
   tall->height = 1 << 16;
   for (int i = 0; i < 40000; ++i) {
-    test::AttachImage(m.document, m.Add(EL_IMAGE), tall);
+    Document_SetImage(m.document, m.Add(EL_IMAGE), tall);
     m.Add(EL_BREAK);
   }
   Lay(m, 240);
@@ -191,7 +191,7 @@ TEST_F(LayoutLineTest, ScrollLimitsKeepTheScrollBarRangeWithin16Bits) {
   auto tall = std::make_shared<test::TestImage>();
   tall->width = 10;
   tall->height = 40000;
-  test::AttachImage(m.document, m.Add(EL_IMAGE), tall);
+  Document_SetImage(m.document, m.Add(EL_IMAGE), tall);
   Lay(m, 240, 400);
   EXPECT_EQ(m.document.height, 20 + 40000);
   EXPECT_EQ(m.document.scroll_limit_y, 40020 + 20 - 400);

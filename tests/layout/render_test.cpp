@@ -114,9 +114,9 @@ TEST_F(RenderTest, PrintingDrawsControlsAsPicturesOfTheirState) {
   checked.checked = true;
   ControlState secret;
   secret.text = "abc";
-  test::AttachControl(m.document, box, control(12, 12, checked));
-  test::AttachControl(m.document, radio, control(10, 10, checked));
-  test::AttachControl(m.document, field, control(40, 16, secret));
+  Document_SetControl(m.document, box, control(12, 12, checked));
+  Document_SetControl(m.document, radio, control(10, 10, checked));
+  Document_SetControl(m.document, field, control(40, 16, secret));
   RenderOptions print;
   print.print = true;
   print.printer = true;
