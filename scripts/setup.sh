@@ -13,6 +13,7 @@ packages=(
   clang-format ccache
   clang libclang-rt-14-dev
   python3 curl
+  valgrind w3m
 )
 
 missing=()

@@ -165,7 +165,10 @@ std::size_t LineBuilder::MeasureUntil(const Font& font, std::string_view text, i
   if (c_.widths.size() < n) c_.widths.resize(n);
   const bool pairs = Jconv_Mode() != 0;
   std::size_t measured = 0;
-  std::size_t chunk = 256;
+  // The first piece is about what fits, so a line measures little beyond itself;
+  // later pieces double.
+  const int average = std::max(font.Metrics().average_width, 1);
+  std::size_t chunk = static_cast<std::size_t>(std::clamp(room / average + 8, 16, 4096));
   int base = 0;
   while (measured < n) {
     // Pieces end between characters, so their widths add up to the run's.

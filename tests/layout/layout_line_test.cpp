@@ -230,6 +230,25 @@ TEST_F(LayoutLineTest, TheTopElementFollowsTheScrollPosition) {
   EXPECT_EQ(view.Scroll().y, m.document.scroll_limit_y) << "clamped to the limit";
 }
 
+TEST_F(LayoutLineTest, PrintingLaysOutEverythingOnThePageWithZoomedImages) {
+  DocMaker m;
+  m.document.complete = false;  // printing keeps no provisional line
+  const int text = m.Text("text");
+  auto picture = std::make_shared<test::TestImage>();
+  picture->width = 40;
+  picture->height = 30;
+  const int image = m.Add(EL_IMAGE);
+  Document_SetImage(m.document, image, picture);
+  FixedPitchFonts printer;
+  Layout_Print(m.document, {100, 50, 500, 800}, printer, 50);
+  EXPECT_EQ(m.At(text).left, 110);
+  EXPECT_EQ(m.At(image).right - m.At(image).left, 20);
+  EXPECT_EQ(m.At(image).bottom - m.At(image).top, 15);
+  EXPECT_EQ(m.document.lines.front().top, 70);
+  EXPECT_EQ(m.document.last_complete_line, static_cast<int>(m.document.lines.size()) - 1);
+  EXPECT_EQ(m.document.height, m.document.lines.back().bottom);
+}
+
 // Counts the bytes a layout measures.
 class CountingFonts final : public FontSystem {
  public:
