@@ -1,38 +1,25 @@
 // Cutting a text element in two for layout; see document.h.
-#include <algorithm>
-#include <new>
-
 #include "document/document.h"
 
 namespace kv {
 
 int Document_SplitText(Document& document, int index, std::int32_t keep) {
   std::vector<Element>& elements = document.elements;
-  const std::size_t count = elements.size();
-  if (index < 0 || static_cast<std::size_t>(index) >= count) return -1;
+  if (index < 0 || static_cast<std::size_t>(index) >= elements.size()) return -1;
   {
     const Element& whole = elements[static_cast<std::size_t>(index)];
-    if (whole.type != EL_TEXT || keep <= 0 || keep >= static_cast<std::int32_t>(whole.text_length))
-      return -1;
+    if (whole.type != EL_TEXT || keep <= 0 || keep >= whole.text_length) return -1;
   }
-  if (count >= document.element_limit) return -1;
-  if (count == elements.capacity()) {
-    const std::size_t doubled =
-        std::min(std::max(count * 2, kInitialElements), document.element_limit);
-    try {
-      elements.reserve(doubled);
-    } catch (const std::bad_alloc&) {
-      try {
-        elements.reserve(std::min(count + 20, document.element_limit));
-      } catch (const std::bad_alloc&) {
-        return -1;
-      }
-    }
-  }
-  const auto added = static_cast<std::int32_t>(count);
-  elements.push_back(elements[static_cast<std::size_t>(index)]);  // within the capacity
+  // The array grows as for every element; the new one is then moved from the end
+  // of the chain to its place after `index`.
+  const std::int32_t tail = document.last_element;
+  const int added = Document_AppendElement(document, EL_TEXT);
+  if (added < 0) return -1;
+  if (tail >= 0) elements[static_cast<std::size_t>(tail)].next = -1;
+  document.last_element = tail == index ? added : tail;
   Element& first = elements[static_cast<std::size_t>(index)];
-  Element& rest = elements.back();
+  Element& rest = elements[static_cast<std::size_t>(added)];
+  rest = first;
   rest.text_offset = first.text_offset + keep;
   rest.text_length = first.text_length - keep;
   rest.link_flags = static_cast<std::uint8_t>(rest.link_flags & ~LINK_HAS_NAME);
@@ -41,7 +28,6 @@ int Document_SplitText(Document& document, int index, std::int32_t keep) {
   first.text_length = keep;
   rest.next = first.next;
   first.next = added;
-  if (document.last_element == index) document.last_element = added;
   return added;
 }
 
