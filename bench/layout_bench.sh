@@ -6,13 +6,14 @@
 # --first-screen`), beside w3m laying out the same pages as text (`w3m -dump`),
 # counted the same way.
 #
-#   bench/layout_bench.sh [BUILD_DIR]        (default: build)
+#   bench/layout_bench.sh [BUILD_DIR [counts|times]]   (default: build, both parts)
 #
 # Instruction counts are whole-process counts, start-up included; "layout" rows
 # are the difference to building the same page without layout.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
+part=${2:-all}
 pages=${KV_BENCH_PAGES:-${TMPDIR:-/tmp}/kestravon-bench-pages}
 bench=$build/bench/kv_layout_bench
 browser=$build/apps/kestravon/kestravon
@@ -20,7 +21,7 @@ for program in "$bench" "$browser"; do
   [ -x "$program" ] || { echo "build $program first (cmake --build $build)" >&2; exit 2; }
 done
 command -v valgrind >/dev/null || { echo "valgrind is missing: run scripts/setup.sh" >&2; exit 2; }
-python3 "$here/make_pages.py" "$pages" en-1m en-10m
+python3 "$here/make_pages.py" "$pages" en-1m en-10m tiny
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/home" "$work/run"
@@ -36,8 +37,9 @@ ir() {
 wall() {
   local best=""
   for _ in 1 2 3; do
+    /usr/bin/time -f %e -o "$work/time" "$@" >/dev/null 2>&1
     local t
-    t=$( { /usr/bin/time -f %e "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    t=$(tail -1 "$work/time")
     if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
   done
   echo "$best"
@@ -45,6 +47,7 @@ wall() {
 
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
 
+if [ "$part" != times ]; then
 echo "instructions (millions), whole process"
 declare -A n
 for page in en-1m en-10m; do
@@ -66,11 +69,16 @@ echo "en-1m  width change 800 -> 640: $((resize - n[en-1m.whole]))"
 w3m_1m=$(ir w3m -dump -cols 100 "$pages/en-1m.htm")
 w3m_10m=$(ir w3m -dump -cols 100 "$pages/en-10m.htm")
 echo "w3m -dump (whole page as text): en-1m $w3m_1m, en-10m $w3m_10m"
-
 echo
+fi
+
+[ "$part" != counts ] || exit 0
 echo "seconds, best of three"
+tiny=$(wall "$browser" --screenshot "$work/tiny.png" "$pages/tiny.htm")
 first=$(wall "$browser" --screenshot "$work/first.png" --first-screen "$pages/en-1m.htm")
 full=$(wall "$browser" --screenshot "$work/full.png" "$pages/en-1m.htm")
 w3m_wall=$(wall w3m -dump -cols 100 "$pages/en-1m.htm")
+echo "start-up and a 100-byte page drawn: $tiny"
 echo "en-1m  start to the first painted screen $first, to the whole page laid out and drawn $full"
-echo "en-1m  w3m -dump $w3m_wall"
+w3m_wall10=$(wall w3m -dump -cols 100 "$pages/en-10m.htm")
+echo "w3m -dump (whole page as text): en-1m $w3m_wall, en-10m $w3m_wall10"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -109,6 +110,8 @@ class HeadlessView final : public LayoutView {
  public:
   HeadlessView(BrowserWindow*& window, int width, int height)
       : window_(window), width_(width), height_(height) {}
+  // Called after every layout pass with the document laid out.
+  std::function<void(const Document&)> laid_out;
   FontSystem& Fonts() override { return shell::QtFonts_Screen(); }
   Rect ClientRect() override { return {0, 0, width_, height_}; }
   ScrollPosition Scroll() override {
@@ -118,6 +121,9 @@ class HeadlessView final : public LayoutView {
     if (!window_) return;
     window_->scroll_x = position.x;
     window_->scroll_y = position.y;
+  }
+  void ScrollLimitsChanged(const Document& document) override {
+    if (laid_out) laid_out(document);
   }
 
  private:
@@ -129,7 +135,14 @@ class HeadlessView final : public LayoutView {
 class ScreenshotShell final : public StartupShell {
  public:
   ScreenshotShell(platform::PollEventLoop& loop, const Request& request)
-      : loop_(loop), request_(request), view_(window_, request.width, request.height) {}
+      : loop_(loop), request_(request), view_(window_, request.width, request.height) {
+    // A first-screen picture is taken as soon as a pass has laid out a screen.
+    if (request_.first_screen) {
+      view_.laid_out = [this](const Document& d) {
+        if (d.height >= request_.height) loop_.quit(0);
+      };
+    }
+  }
   bool ran() const { return ran_; }
 
   ScreenSize Screen() override { return {request_.width, request_.height}; }
@@ -151,9 +164,9 @@ class ScreenshotShell final : public StartupShell {
   int RunMainLoop() override {
     ran_ = true;
     MainLoop_Attach();
-    while (Loading() && !(request_.first_screen && FirstScreenReady())) {
-      if (!loop_.runUntilIdle()) break;
-      if (Loading() && !(request_.first_screen && FirstScreenReady())) loop_.waitAndDispatch();
+    while (Loading()) {
+      if (!loop_.runUntilIdle()) break;  // quit: the first screen is there
+      if (Loading()) loop_.waitAndDispatch();
     }
     const int code = Shoot();
     Layout_SetViewResolver(nullptr);
@@ -167,11 +180,6 @@ class ScreenshotShell final : public StartupShell {
     for (AsyncThread* t : Async_Threads())
       if (t->window == window_) return true;
     return false;
-  }
-
-  bool FirstScreenReady() const {
-    const Document* d = Window_Documents(window_).Current();
-    return d && d->height >= request_.height;
   }
 
   int Shoot() {
