@@ -25,6 +25,8 @@
 #include "document/window_store.h"
 #include "ipc/ipc.h"
 #include "layout/layout_install.h"
+#include "navigation/navigation_setup.h"
+#include "navigation/window_history.h"
 #include "net/connection.h"
 #include "net/socket_table.h"
 #include "protocols/http_load.h"
@@ -45,6 +47,7 @@ class BrowserLoadHooks final : public LoadHooks {
     HistoryHooks& history = History_Hooks();
     history.RecordVisit(url, title, history.Now());
   }
+  void LoadEnded(BrowserWindow* window) override { WindowHistory_LoadEnded(window); }
 };
 
 // The document model's calls to the view: the scroll position is the window
@@ -105,6 +108,7 @@ void Browser_InstallEngine() {
   View_SetHooks(&view_hooks);
   WindowStore_Install();
   Layout_Install();
+  Navigation_Install();
   Preferences_SetFileTypeSections(
       {FileType_InitDefaults, FileType_Load, [] { FileType_Save(); }, FileType_FreeAll});
   Format_SetBuiltinConstructor(BuiltinConverter::kPresent, Present_Create);

@@ -32,6 +32,15 @@ struct KeptConnection {
   std::string login;
 };
 
+// One place of the window history: its URL and the scroll position the window
+// was at when it last left it (Back and Forward put it back).
+struct WindowHistoryEntry {
+  std::string url;
+  bool has_scroll = false;
+  int scroll_x = 0;
+  int scroll_y = 0;
+};
+
 struct BrowserWindow {
   int kind = kDocumentWindowKind;
   int scroll_x = 0;
@@ -44,9 +53,12 @@ struct BrowserWindow {
   std::unique_ptr<LoadRequest> inline_images;  // wants "www/inline_image"
   std::unique_ptr<LoadRequest> form_post;      // POSTs form data
 
-  // The window history: URLs, newest first, and the position of the one shown.
-  std::deque<std::string> history;
+  // The window history: newest first, and the position of the one shown.
+  std::deque<WindowHistoryEntry> history;
   int history_index = 0;
+  // The entry whose scroll position is put back when the load under way ends
+  // (Back, Forward, Reload), or -1.
+  int history_restore = -1;
 
   bool loading = false;  // the main load thread runs
   std::unique_ptr<DocumentStore> documents;

@@ -44,6 +44,10 @@ class LoadHooks {
   virtual void UrlEcho(BrowserWindow* /*window*/) {}
   virtual void WindowClosing(BrowserWindow* /*window*/) {}
 
+  // A main load of the window ended, whatever its outcome, after its document was
+  // laid out (the window history puts back the scroll position of Back and Forward).
+  virtual void LoadEnded(BrowserWindow* /*window*/) {}
+
   // The FTP control connection the window keeps between loads is closed.
   virtual void CloseKeptConnection(BrowserWindow* /*window*/) {}
 };

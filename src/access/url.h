@@ -91,6 +91,9 @@ void Url_Normalise(std::string& url);
 // The URL as it may be shown (titles, lists, messages, the status line): a password
 // in "user:password@" is replaced by "****". Never use it for the URL that is loaded.
 std::string Url_ForDisplay(std::string_view url);
+// The URL with the password of "user:password@" removed ("user@" stays): the form
+// that is kept in files.
+std::string Url_WithoutPassword(std::string_view url);
 // At most 48 bytes of the display form: scheme and host, "/...", and the end of the
 // path; or "..." and the last bytes of the URL, never cutting a double-byte character.
 std::string Url_ShortForDisplay(std::string_view url);

@@ -1,6 +1,9 @@
 // The forms of a URL that are shown to the user; see url.h.
 #include "access/url.h"
 
+#include <optional>
+#include <utility>
+
 #include "core/dbcs.h"
 
 namespace kv {
@@ -17,20 +20,33 @@ bool IsTrailByte(std::string_view s, std::size_t at) {
   return i > at;
 }
 
+// Where the password of "user:password@" lies in `url` (offset and length), if
+// it has one.
+std::optional<std::pair<std::size_t, std::size_t>> PasswordSpan(std::string_view url) {
+  UrlParts parts = Url_Split(url);
+  if (!parts.host) return std::nullopt;
+  std::string_view host = parts.host->substr(0, parts.host->find('?'));
+  auto at = host.rfind('@');
+  if (at == std::string_view::npos) return std::nullopt;
+  auto colon = host.substr(0, at).find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::size_t offset = static_cast<std::size_t>(host.data() - url.data());
+  return std::pair{offset + colon + 1, at - colon - 1};
+}
+
 }  // namespace
 
 std::string Url_ForDisplay(std::string_view url) {
   std::string shown(url);
-  UrlParts parts = Url_Split(url);
-  if (!parts.host) return shown;
-  std::string_view host = parts.host->substr(0, parts.host->find('?'));
-  auto at = host.rfind('@');
-  if (at == std::string_view::npos) return shown;
-  auto colon = host.substr(0, at).find(':');
-  if (colon == std::string_view::npos) return shown;
-  std::size_t offset = static_cast<std::size_t>(host.data() - url.data());
-  shown.replace(offset + colon + 1, at - colon - 1, "****");
+  if (auto span = PasswordSpan(url)) shown.replace(span->first, span->second, "****");
   return shown;
+}
+
+std::string Url_WithoutPassword(std::string_view url) {
+  std::string kept(url);
+  // The colon goes with the password: "user:secret@host" keeps "user@host".
+  if (auto span = PasswordSpan(url)) kept.erase(span->first - 1, span->second + 1);
+  return kept;
 }
 
 std::string Url_ShortForDisplay(std::string_view url) {

@@ -150,6 +150,7 @@ void EndLoad(BrowserWindow* window, int outcome) {
   LoadHooks& hooks = Load_Hooks();
   if (window->automation_request != 0) hooks.AutomationReply(window, outcome);
   hooks.UrlEcho(window);
+  hooks.LoadEnded(window);
 }
 
 int Begin(BrowserWindow* window, MainLoad& d) {

@@ -82,6 +82,7 @@ struct SgmlParser {
   BrowserWindow* window = nullptr;
   std::int64_t count = 0;
   std::int64_t expected = 0;
+  std::size_t max_value = kMaxValue;
   JconvState jconv;
 
   void Lex(unsigned char c);
@@ -199,7 +200,7 @@ void SgmlParser::EndValue() {
 
 // A byte of a value, quoted or not, that does not end it.
 void SgmlParser::ValueByte(unsigned char c) {
-  if (buffer.size() >= kMaxValue) return;
+  if (buffer.size() >= max_value) return;
   if (c == '&') {
     entity_start = buffer.size();
     buffer.push_back('&');
@@ -414,7 +415,7 @@ void SgmlParser::Step(unsigned char c) {
 
     case LEX_VALUE_ENTITY:
       if (IsNameChar(c) || c == '#') {
-        if (buffer.size() < kMaxValue) buffer.push_back(static_cast<char>(c));
+        if (buffer.size() < max_value) buffer.push_back(static_cast<char>(c));
         return;
       }
       EndValueReference(c);
@@ -561,6 +562,10 @@ SgmlParserPtr SGML_Create(BrowserWindow* window, const TagTable& table, Structur
     Status_SetRange(window, 0, 100,
                     static_cast<int>(std::min<std::int64_t>(parser->expected, INT_MAX)));
   return parser;
+}
+
+void SGML_SetValueLimit(SgmlParser& parser, std::size_t limit) {
+  parser.max_value = limit;
 }
 
 void SGML_PutChar(SgmlParser& parser, char byte) {

@@ -62,6 +62,10 @@ using SgmlParserPtr = std::unique_ptr<SgmlParser, SgmlParserDeleter>;
 SgmlParserPtr SGML_Create(BrowserWindow* window, const TagTable& table, StructuredStream* target,
                           std::int64_t expected_length);
 
+// How many bytes an attribute value keeps (1024 unless set). A reader of the
+// program's own files sets more, since a URL there may be of any length.
+void SGML_SetValueLimit(SgmlParser& parser, std::size_t limit);
+
 void SGML_PutChar(SgmlParser& parser, char byte);
 void SGML_PutString(SgmlParser& parser, std::string_view text);
 // Ends with the target's block_done, when it has one.

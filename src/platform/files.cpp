@@ -45,6 +45,12 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+ReplaceStepObserver step_observer = nullptr;
+
+void Observe(ReplaceStep step) {
+  if (step_observer) step_observer(step);
+}
+
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -68,12 +74,20 @@ int WriteTemporaryBeside(const std::string& path, std::string_view bytes, mode_t
   if (raw < 0) return -errno;
   Fd fd(raw);
   temp.assign(name.data());
+  Observe(ReplaceStep::kTemporaryCreated);
   int r = ::fchmod(fd.get(), mode) == 0 ? 0 : -errno;
-  if (r == 0) r = WriteAll(fd.get(), bytes);
+  const std::size_t half = bytes.size() / 2;
+  if (r == 0) r = WriteAll(fd.get(), bytes.substr(0, half));
+  if (r == 0) Observe(ReplaceStep::kPartWritten);
+  if (r == 0) r = WriteAll(fd.get(), bytes.substr(half));
   if (r == 0 && ::fsync(fd.get()) != 0) r = -errno;
   int closed = fd.close();
   if (r == 0) r = closed;
-  if (r != 0) ::unlink(temp.c_str());
+  if (r != 0) {
+    ::unlink(temp.c_str());
+  } else {
+    Observe(ReplaceStep::kWritten);
+  }
   return r;
 }
 
@@ -127,6 +141,10 @@ FileRead ReadWholeFile(const std::string& path, std::size_t max_bytes) {
   return result;
 }
 
+void SetReplaceStepObserver(ReplaceStepObserver observer) {
+  step_observer = observer;
+}
+
 bool CanOpenForReading(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -146,6 +164,7 @@ int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     ::unlink(temp.c_str());
     return r;
   }
+  Observe(ReplaceStep::kRenamed);
   SyncDirectoryOf(path);
   return 0;
 }

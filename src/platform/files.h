@@ -36,6 +36,18 @@ bool CanOpenForReading(const std::string& path);
 // the old file is unchanged and no temporary file is left behind.
 int ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
+// The steps of a replacement, in order. A test stops a writer between two of them
+// (it kills the process there) to show that the file is never missing or cut.
+enum class ReplaceStep {
+  kTemporaryCreated,  // the temporary file exists, empty
+  kPartWritten,       // half of the bytes are in it
+  kWritten,           // all of them, flushed and closed
+  kRenamed,           // it has replaced the target
+};
+using ReplaceStepObserver = void (*)(ReplaceStep step);
+// Called at each step of every replacement and exclusive creation; null: none.
+void SetReplaceStepObserver(ReplaceStepObserver observer);
+
 // Creates `path` holding `bytes`, mode 0600, only when no file of that name exists:
 // the name appears complete or not at all. Returns 0, -EEXIST when the name is
 // taken, or another negative errno value.

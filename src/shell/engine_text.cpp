@@ -24,4 +24,12 @@ QString ProgramText_ToQString(std::string_view bytes) {
   return FromUtf8(platform::EngineToUtf8(bytes, platform::TextMode::kShiftJis, 0x7F));
 }
 
+std::string EngineText_FromQString(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  const Preferences& prefs = Prefs();
+  return platform::Utf8ToEngine(std::string_view(utf8.constData(), utf8.size()),
+                                platform::TextModeFor(prefs.code_conversion),
+                                static_cast<unsigned char>(prefs.nbsp));
+}
+
 }  // namespace kv::shell

@@ -15,5 +15,8 @@ namespace kv::shell {
 QString EngineText_ToQString(std::string_view bytes);
 // A text of the program's own (a message table's title), always Shift-JIS.
 QString ProgramText_ToQString(std::string_view bytes);
+// What the user typed, as engine bytes in the conversion mode of the preferences;
+// a character the mode cannot write becomes '?'.
+std::string EngineText_FromQString(const QString& text);
 
 }  // namespace kv::shell

@@ -11,6 +11,7 @@
 #include "core/main_loop.h"
 #include "core/preferences.h"
 #include "core/preferences_file.h"
+#include "shell/navigation_window.h"
 #include "shell/splash_window.h"
 
 namespace kv::shell {
@@ -77,6 +78,7 @@ int QtStartupShell::RunMainLoop() {
   if (frame_)
     Preferences_SaveFramePlacement(Preferences_FilePath(), FrameWindow_Placement(*frame_));
   // The windows go before the subsystems they use are shut down.
+  NavigationWindow_CloseAll();
   Window_DestroyAll();
   return code;
 }
