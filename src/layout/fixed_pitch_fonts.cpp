@@ -1,7 +1,7 @@
 // The fixed-pitch font system; see fixed_pitch_fonts.h.
 #include "layout/fixed_pitch_fonts.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "document/jconv.h"
 #include "document/sjis.h"
@@ -68,7 +68,9 @@ class FixedPitchFont final : public Font {
 }  // namespace
 
 int FixedPitch_Size(const FontSpec& spec) {
-  return spec.height == 0 ? 12 : std::abs(spec.height);
+  const long long height = spec.height;
+  if (height == 0) return 12;
+  return static_cast<int>(std::min(height < 0 ? -height : height, 1LL << 16));
 }
 
 std::unique_ptr<Font> FixedPitchFonts::Make(const FontSpec& spec) {
