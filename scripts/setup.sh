@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, once. Safe to run again: it only
 # asks apt for packages that are missing.
+#
+#   scripts/setup.sh         what building and testing need
+#   scripts/setup.sh bench   that, and what bench/dump.sh compares against: the
+#                            text browsers links2, lynx and w3m, valgrind for
+#                            instruction counts, GNU time for peak memory, and the
+#                            Python documentation, whose index page is the real
+#                            documentation page of the benchmark
 set -euo pipefail
 
 packages=(
@@ -13,8 +20,10 @@ packages=(
   clang-format ccache
   clang libclang-rt-14-dev
   python3 curl
-  valgrind w3m
 )
+if [ "${1:-}" = bench ]; then
+  packages+=(links2 lynx w3m valgrind time python3.11-doc)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -35,6 +35,47 @@ void Write(std::FILE* to, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), to);
 }
 
+// The export on standard output as it is made: UTF-8, and LF line ends, as a
+// terminal wants them (the export's line end is CR LF).
+class TerminalWriter {
+ public:
+  TerminalWriter()
+      : mode_(platform::TextModeFor(Prefs().code_conversion)),
+        nbsp_(static_cast<unsigned char>(Prefs().nbsp)) {}
+
+  // A piece of whole lines: a CR LF is never split between two.
+  void Write(std::string_view engine_bytes) {
+    utf8_.clear();
+    platform::AppendEngineAsUtf8(utf8_, engine_bytes, mode_, nbsp_);
+    std::string_view rest = utf8_;
+    for (std::size_t cr; (cr = rest.find("\r\n")) != std::string_view::npos;) {
+      Put(rest.substr(0, cr));
+      rest.remove_prefix(cr + 1);
+    }
+    Put(rest);
+  }
+
+  // A text stream ends with a line end, so the next prompt or file starts afresh.
+  void End() {
+    if (written_ && last_ != '\n') Put("\n");
+    std::fflush(stdout);
+  }
+
+ private:
+  void Put(std::string_view bytes) {
+    if (bytes.empty()) return;
+    kv::Write(stdout, bytes);
+    written_ = true;
+    last_ = bytes.back();
+  }
+
+  platform::TextMode mode_;
+  unsigned char nbsp_;
+  std::string utf8_;
+  bool written_ = false;
+  char last_ = 0;
+};
+
 // A window's Errors log on standard error: each new line as it comes, in UTF-8.
 class StderrLogView final : public ErrorLogView {
  public:
@@ -97,20 +138,10 @@ class DumpShell final : public StartupShell {
     DocumentStore& store = Window_Documents(window_);
     Document* document = store.Current();
     if (!document || window_->last_load_result != kLoadHandled) return kNoDocument;
-    std::optional<std::string> text = store.ExportText(*document);
-    if (!text) return kNoDocument;
-    std::string out = ToTerminal(*text);
-    // CR LF is the export's line end; a terminal wants LF.
-    std::string lf;
-    lf.reserve(out.size());
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') continue;
-      lf += out[i];
-    }
-    // A text stream ends with a line end, so the next prompt or file starts afresh.
-    if (!lf.empty() && lf.back() != '\n') lf += '\n';
-    Write(stdout, lf);
-    std::fflush(stdout);
+    TerminalWriter out;
+    if (!store.ExportTextTo(*document, [&out](std::string_view piece) { out.Write(piece); }))
+      return kNoDocument;
+    out.End();
     return kDumped;
   }
 

@@ -15,6 +15,7 @@
 #include "access/protocol.h"
 #include "access/window_frame.h"
 #include "access/window_title.h"
+#include "core/async.h"
 #include "core/error.h"
 #include "core/home_page.h"
 #include "core/preferences_file.h"
@@ -93,10 +94,26 @@ bool BindSockets() {
   Net_Bind(line.direct_network ? 1 : 0, line.dde_proxy ? 1 : 0);
   // Local files still load without a network.
   if (line.direct_network && !Net_IsAvailable()) Error_Report(nullptr, kErrorNetworkInit);
-  if (Net_IsProxyMode() && Net_IsAvailable()) {
-    OwnProxy() = ProxyServer_Ensure(Prefs().dde_proxy_server, ProxyPrograms());
-  }
   return true;
+}
+
+// The proxy server is found or started by the first network load, not at
+// start-up: a local file (and a dump of one) needs no network, and a program that
+// never goes to the network never starts a server. Tried once; a server that
+// could not be started has been reported, and the loads then fail as without a
+// network.
+void EnsureProxyServer() {
+  static bool tried = false;
+  if (tried) return;
+  tried = true;
+  if (Net_IsProxyMode() && Net_IsAvailable())
+    OwnProxy() = ProxyServer_Ensure(Prefs().dde_proxy_server, ProxyPrograms());
+}
+
+// The http protocol: every network document goes through the proxy server.
+int HttpThroughProxy(BrowserWindow* window, int state, FrameDataPtr& data) {
+  if (state == STATE_INIT) EnsureProxyServer();
+  return Http_Load(window, state, data);
 }
 
 }  // namespace
@@ -116,7 +133,7 @@ void Browser_InstallEngine() {
   HomePage_SetKanjiUrlEncoder(
       [](std::string_view sjis, FormKanjiCode) { return Jconv_Link(sjis, Jconv_FormCode()); });
   Chunk_SetReceiveStep(ReceiveSome_Push);
-  Protocol_SetClient(BuiltinProtocol::kHttp, Http_Load);
+  Protocol_SetClient(BuiltinProtocol::kHttp, HttpThroughProxy);
   Startup_SetInitStep(InitStep::kSocketLibrary, BindSockets);
   Startup_SetShutdownStep(ShutdownStep::kSocketLibrary, [] {
     Net_Unbind();

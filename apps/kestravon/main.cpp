@@ -1,83 +1,43 @@
-// The browser's entry: starts Qt, installs the Qt event loop under the engine and
-// hands over to start-up, which reads the settings, opens the first frame, runs the
-// main loop and shuts the program down in order.
+// The browser's entry, `kestravon`. It holds the engine but no Qt: the modes that
+// need no window system run here, so they start without loading Qt and its
+// libraries (a dump of a small page costs a few milliseconds); every other mode
+// runs `kestravon-window` from beside this program in this same process (exec),
+// with the same arguments, so its process id, signals and standard streams stay
+// those the caller started.
 //
-// SIGTERM, SIGINT and SIGHUP end the program as closing its last frame does, so the
-// settings are written back when the session ends or the program is stopped.
-//
-// "--dump" is decided before Qt starts: the dump mode runs without any display;
-// "--screenshot" starts Qt on its offscreen platform.
-#include <fcntl.h>
+// The modes of this program are decided in RunHeadlessMode, one line each.
 #include <unistd.h>
 
-#include <QApplication>
-#include <csignal>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/startup.h"
 #include "dump_mode.h"
 #include "engine_setup.h"
-#include "platform/qt/qt_event_loop.h"
-#include "screenshot_mode.h"
-#include "shell/errors_dialog.h"
-#include "shell/startup_shell.h"
+#include "window_program.h"
 
 namespace {
 
-int signal_pipe[2] = {-1, -1};
-
-void OnSignal(int) {
-  char byte = 1;
-  // Only async-signal-safe work here; the event loop picks the byte up.
-  [[maybe_unused]] auto written = ::write(signal_pipe[1], &byte, 1);
-}
-
-void WatchEndSignals() {
-  if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  kv::platform::eventLoop().watchFd(signal_pipe[0], kv::platform::kFdRead, [](int fd, unsigned) {
-    char bytes[16];
-    while (::read(fd, bytes, sizeof bytes) > 0) {
-    }
-    kv::platform::eventLoop().quit(0);
-  });
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP})
-    ::sigaction(sig, &action, nullptr);
+// The modes that run without Qt; nullopt when the arguments ask for none of them.
+std::optional<int> RunHeadlessMode(const std::vector<std::string>& arguments) {
+  if (kv::Dump_Requested(arguments)) {
+    kv::Browser_InstallEngine();
+    return kv::Dump_Main(arguments);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  kv::Browser_InstallEngine();
-  {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (kv::Dump_Requested(arguments)) return kv::Dump_Main(arguments);
-    if (kv::Screenshot_Requested(arguments)) return kv::Screenshot_Main(argc, argv, arguments);
-  }
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Kestravon"));
-
-  kv::platform::QtEventLoop loop;
-  kv::platform::setEventLoop(&loop);
-  WatchEndSignals();
-  // Errors dialogs are owned by their document window's frame once the window record
-  // names it; until then they stand on their own.
-  kv::shell::ErrorsDialog_Install(nullptr);
-
-  // Qt has taken its own options out of argv already.
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  int code = 0;
-  {
-    kv::shell::QtStartupShell shell;
-    code = kv::Startup_Main(arguments, shell);
-  }
-  // Windows still open (a splash that outlived the frame) and dialogs closed during
-  // shut-down go now, while Qt is still there.
-  QApplication::closeAllWindows();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  kv::platform::setEventLoop(nullptr);
-  return code;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::optional<int> code = RunHeadlessMode(arguments)) return *code;
+  const std::string program = kv::WindowProgram_Path();
+  argv[0] = const_cast<char*>(program.c_str());
+  ::execv(program.c_str(), argv);
+  std::fprintf(stderr, "kestravon: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
+  return 2;
 }

@@ -49,6 +49,12 @@ class DocumentStore {
   virtual std::optional<std::string> ExportText(const Document& /*document*/) {
     return std::nullopt;
   }
+  // The same, handed to `sink` in pieces of whole lines as it is made; false when
+  // it could not be made whole.
+  virtual bool ExportTextTo(const Document& /*document*/,
+                            const std::function<void(std::string_view)>& /*sink*/) {
+    return false;
+  }
 };
 
 // Makes the store of a new window. Null restores the store that keeps nothing.

@@ -2,6 +2,7 @@
 #include "access/net_to_text.h"
 
 #include <string>
+#include <string_view>
 
 #include "access/stream_classes.h"
 
@@ -34,14 +35,19 @@ class NetToText final : public Stream {
 
   int PutBlock(std::span<const char> bytes) override {
     converted_.clear();
-    for (char byte : bytes) {
-      bool after_cr = after_cr_;
-      after_cr_ = byte == '\r';
-      if (byte == '\n') {
-        if (after_cr) continue;
-        byte = '\r';
+    std::string_view rest(bytes.data(), bytes.size());
+    // Only an LF changes anything: the bytes before the next one go as they are.
+    while (!rest.empty()) {
+      const std::size_t lf = rest.find('\n');
+      const std::string_view run = rest.substr(0, lf);
+      if (!run.empty()) {
+        converted_ += run;
+        after_cr_ = run.back() == '\r';
       }
-      converted_ += byte;
+      if (lf == std::string_view::npos) break;
+      if (!after_cr_) converted_ += '\r';
+      after_cr_ = false;
+      rest.remove_prefix(lf + 1);
     }
     if (converted_.empty()) return 1;
     return wrapped_->PutBlock(converted_);

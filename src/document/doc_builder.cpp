@@ -153,10 +153,69 @@ void Builder_AddChar(DocBuilder& b, char byte) {
   AppendToText(b, c);
 }
 
+namespace {
+
+// Appends bytes to the open text element at once; when the pool cannot take them
+// all, byte by byte, so that exactly what fits is kept.
+void AppendRunToText(DocBuilder& b, std::string_view run) {
+  if (!TextIsOpen(b)) return;
+  if (!Document_AppendText(*b.document, run)) {
+    for (char c : run)
+      AppendToText(b, static_cast<unsigned char>(c));
+    return;
+  }
+  b.document->elements[static_cast<std::size_t>(b.current)].text_length +=
+      static_cast<std::int32_t>(run.size());
+  b.last_byte = static_cast<unsigned char>(run.back());
+}
+
+// Where the bytes end that a style takes as they are: white space in a filling
+// style, tabs and line ends in a preformatted one.
+std::size_t PlainStretch(std::string_view run, bool fills) {
+  std::size_t i = 0;
+  if (fills) {
+    while (i < run.size() && !(static_cast<unsigned char>(run[i]) < 0x80 &&
+                               IsWhite(static_cast<unsigned char>(run[i]))))
+      ++i;
+  } else {
+    while (i < run.size() && run[i] != '\t' && run[i] != '\n' && run[i] != '\r' && run[i] != '\f')
+      ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
+void Builder_AddRun(DocBuilder& b, std::string_view run) {
+  const BuilderFormState& form = b.form;
+  if (form.collecting_option || form.collecting_text_area) {
+    for (char c : run)
+      Builder_AddChar(b, c);
+    return;
+  }
+  const bool fills = Style_Fills(b.style);
+  while (!run.empty()) {
+    const std::size_t n = PlainStretch(run, fills);
+    if (n == 0) {
+      Builder_AddChar(b, run.front());
+      run.remove_prefix(1);
+      continue;
+    }
+    // What Builder_AddChar does for each of these bytes, once for all of them.
+    if (OpenText(b)) {
+      if (fills) {
+        b.line_start = false;
+        b.suppress_paragraph = false;
+      }
+      AppendRunToText(b, run.substr(0, n));
+    }
+    run.remove_prefix(n);
+  }
+}
+
 void Builder_AddString(DocBuilder& b, std::string_view text) {
   b.text_open = false;
-  for (char c : text)
-    Builder_AddChar(b, c);
+  Builder_AddRun(b, text);
 }
 
 void Builder_LineBreak(DocBuilder& b) {

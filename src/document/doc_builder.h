@@ -107,6 +107,10 @@ std::unique_ptr<DocBuilder> Builder_Create(WindowDocuments& view, const LoadRequ
 int Document_AddElement(DocBuilder& builder, ElementType type);
 
 void Builder_AddChar(DocBuilder& builder, char byte);
+// Builder_AddChar for each byte of `run`, with the stretches that need no
+// decision (words in a filling style, text between tabs and line ends in a
+// preformatted one) appended at once.
+void Builder_AddRun(DocBuilder& builder, std::string_view run);
 // Always starts a new text element.
 void Builder_AddString(DocBuilder& builder, std::string_view text);
 void Builder_LineBreak(DocBuilder& builder);

@@ -26,13 +26,30 @@ bool Element_IsFormControl(ElementType type) {
 Document::Document() = default;
 Document::~Document() = default;
 
+namespace {
+
+// The length of a load sizes at most this much in advance.
+constexpr std::size_t kMaxReserve = std::size_t{64} << 20;
+// A page makes an element for every few bytes; this many bytes per element
+// reserved is more than most pages need.
+constexpr std::size_t kBytesPerElement = 8;
+
+}  // namespace
+
 Document* Document_Create(WindowDocuments& view, const LoadRequest& request, bool with_source) {
   std::unique_ptr<Document> made;
+  // When the length of the load is known, the pool, the array and the source get
+  // their likely size at once: growing by doubling copies them, and during a copy
+  // the old and the new one are both in memory, which sets the peak of a large
+  // page. Room reserved but never written costs no memory. The length comes from
+  // outside, so it is capped.
+  const std::size_t expected =
+      std::min(static_cast<std::size_t>(std::max(request.content_length, 0)), kMaxReserve);
   try {
     made = std::make_unique<Document>();
-    made->pool.reserve(kInitialPool);
-    made->elements.reserve(kInitialElements);
-    if (with_source) made->source.emplace();
+    made->pool.reserve(std::max(kInitialPool, expected));
+    made->elements.reserve(std::max(kInitialElements, expected / kBytesPerElement));
+    if (with_source) made->source.emplace().reserve(expected);
     if (request.url) made->url = Url_WithoutAnchor(request.url->current);
   } catch (const std::bad_alloc&) {
     return nullptr;

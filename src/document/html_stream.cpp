@@ -115,9 +115,64 @@ void PutString(StructuredStream* target, std::string_view text) {
   h.ws = WS_WORD;
 }
 
+// A run of bytes with no white space, in a filling style: what PutChar does for
+// each of them, with the bytes going to the builder at once.
+void PutWord(HtmlStream& h, std::string_view word) {
+  DocBuilder& b = *h.builder;
+  std::size_t i = 0;
+  if (h.ws != WS_LEAD && !(h.detected_code != JapaneseCode::kNone &&
+                           Sjis_IsLeadByte(static_cast<unsigned char>(word[0])))) {
+    if (h.ws == WS_WORD_NEWLINE) Builder_AddChar(b, ' ');
+  }
+  if (h.detected_code == JapaneseCode::kNone) {
+    // No double-byte character can begin: every byte is a Latin byte (the one
+    // after a lead byte seen before the detection ends its character first).
+    h.ws = h.ws == WS_LEAD ? WS_TRAIL : WS_WORD;
+    if (word.size() > 1) h.ws = WS_WORD;
+  } else {
+    for (; i < word.size(); ++i) {
+      if (h.ws == WS_LEAD)
+        h.ws = WS_TRAIL;
+      else if (Sjis_IsLeadByte(static_cast<unsigned char>(word[i])))
+        h.ws = WS_LEAD;
+      else
+        h.ws = WS_WORD;
+    }
+  }
+  Builder_AddRun(b, word);
+}
+
+// Text in runs: words go to the builder whole; white space, titles, comments and
+// preformatted text as PutChar takes them.
 void PutBlock(StructuredStream* target, std::string_view bytes) {
-  for (char c : bytes)
-    PutChar(target, c);
+  HtmlStream& h = Of(target);
+  const int top = h.TopTag();
+  if (top == HTML_COMMENT) return;
+  if (top == HTML_TITLE) {
+    for (char c : bytes)
+      PutChar(target, c);
+    return;
+  }
+  if (h.Preformatted()) {
+    h.Flush();
+    Builder_AddRun(*h.builder, bytes);
+    return;
+  }
+  while (!bytes.empty()) {
+    const auto c = static_cast<unsigned char>(bytes.front());
+    const bool white = c < 0x80 && IsWhite(c);
+    if (white || h.style_pending) {
+      PutChar(target, bytes.front());
+      bytes.remove_prefix(1);
+      continue;
+    }
+    std::size_t n = 1;
+    while (n < bytes.size() && !(static_cast<unsigned char>(bytes[n]) < 0x80 &&
+                                 IsWhite(static_cast<unsigned char>(bytes[n]))))
+      ++n;
+    PutWord(h, bytes.substr(0, n));
+    bytes.remove_prefix(n);
+  }
 }
 
 void AddEntity(StructuredStream* target, int entity) {

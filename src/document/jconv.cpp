@@ -65,7 +65,12 @@ int Jconv_Mode() {
 }
 
 void Jconv_Init(JconvState& state) {
+  Jconv_Init(state, Jconv_Mode());
+}
+
+void Jconv_Init(JconvState& state, int mode) {
   state = JconvState{};
+  state.mode = static_cast<std::uint8_t>(mode == 0 || mode == 1 ? mode : 2);
 }
 
 void Jconv_Reset(JconvState& state) {
@@ -75,7 +80,7 @@ void Jconv_Reset(JconvState& state) {
 
 int Jconv_Byte(JconvBytes& out, char byte, JconvState& state) {
   const auto c = static_cast<unsigned char>(byte);
-  const int mode = Jconv_Mode();
+  const int mode = state.mode;
   if (mode == 0) return Write(out, {c});
   switch (state.state) {
     case CvState::CV_ASCII:
@@ -149,6 +154,53 @@ void Jconv_Buffer(std::string& out, std::string_view in, JconvState& state) {
     int n = Jconv_Byte(bytes, c, state);
     out.append(bytes.data(), static_cast<std::size_t>(n));
   }
+}
+
+std::size_t Jconv_Run(std::string& out, std::string_view in, JconvState& state,
+                      std::size_t* detected_from) {
+  if (state.mode == 0) {
+    out.append(in);
+    return in.size();
+  }
+  const bool undetected = state.detected == JapaneseCode::kNone;
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (state.state == CvState::CV_ASCII) {
+      // Only an escape or a byte with the high bit set can begin anything but
+      // itself; the bytes before the next one pass as they are. Once the text is
+      // known to be Shift-JIS (or EUC is not looked for), its pairs pass as they
+      // are too.
+      const bool sjis = state.detected == JapaneseCode::kShiftJis ||
+                        (state.mode == 1 && state.detected != JapaneseCode::kNone);
+      std::size_t j = i;
+      while (j < n && in[j] != kEsc) {
+        const auto c = static_cast<unsigned char>(in[j]);
+        if (c < 0x80) {
+          ++j;
+        } else if (!sjis) {
+          break;
+        } else if (Sjis_IsLeadByte(c) && c != 0x80) {
+          if (j + 1 == n) break;  // its partner is in the next run
+          j += 2;
+        } else {
+          ++j;
+        }
+      }
+      out.append(in.data() + i, j - i);
+      i = j;
+      if (i == n) break;
+    }
+    JconvBytes bytes;
+    const int k = Jconv_Byte(bytes, in[i++], state);
+    if (undetected && state.detected != JapaneseCode::kNone) {
+      if (detected_from) *detected_from = out.size();
+      out.append(bytes.data(), static_cast<std::size_t>(k));
+      break;
+    }
+    out.append(bytes.data(), static_cast<std::size_t>(k));
+  }
+  return i;
 }
 
 std::string Jconv_Flush(JconvState& state) {

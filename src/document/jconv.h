@@ -3,9 +3,10 @@
 // time, it recognises JIS escape sequences, Shift-JIS and (in the automatic mode)
 // EUC, turns all of them into Shift-JIS, and remembers the first code it saw.
 //
-// The conversion mode is the Code_Conversion setting, read from Prefs() on every
-// byte: 0 passes bytes unchanged; 1 recognises JIS and Shift-JIS; 2 (any other
-// value) also EUC, until Shift-JIS has been seen.
+// The conversion mode is the Code_Conversion setting, taken when the state is
+// made (Jconv_Init): 0 passes bytes unchanged; 1 recognises JIS and Shift-JIS; 2
+// (any other value) also EUC, until Shift-JIS has been seen. Jconv_Run converts a
+// whole run, copying the bytes that need nothing as they stand.
 #pragma once
 
 #include <array>
@@ -38,19 +39,29 @@ struct JconvState {
   // mode the first byte of a JIS pair).
   unsigned char first = 0;
   bool has_first = false;
+  std::uint8_t mode = 2;  // the conversion mode, fixed when the state is made
 };
 
 // What one input byte gives: at most three bytes.
 using JconvBytes = std::array<char, 3>;
 
-// Nothing detected, single-byte state.
+// Nothing detected, single-byte state, the conversion mode of the preferences
+// (or `mode`).
 void Jconv_Init(JconvState& state);
+void Jconv_Init(JconvState& state, int mode);
 // Back to the single-byte state, keeping what was detected; a held byte is dropped.
 void Jconv_Reset(JconvState& state);
 // Converts one byte; returns how many bytes it wrote to `out` (0 to 3).
 int Jconv_Byte(JconvBytes& out, char byte, JconvState& state);
 // Appends the conversion of `in` to `out`.
 void Jconv_Buffer(std::string& out, std::string_view in, JconvState& state);
+// Appends the conversion of a run of `in` to `out` and returns how many input
+// bytes it took: all of them, except that it stops just after the byte on which a
+// code is first detected, so that a reader can heed the detection from there on;
+// `detected_from` then says where in `out` that byte's output begins. Bytes that
+// need no conversion are found in bulk and copied as they stand.
+std::size_t Jconv_Run(std::string& out, std::string_view in, JconvState& state,
+                      std::size_t* detected_from = nullptr);
 // At the end of the input: returns the bytes still held (an unfinished pair or
 // escape sequence) as they arrived, and resets the state, so nothing is lost.
 std::string Jconv_Flush(JconvState& state);

@@ -4,7 +4,8 @@
 //
 // Full-width characters are Shift-JIS pairs, compared as two-byte units. The
 // half-width tables depend on the conversion mode: in mode 1 they hold half-width
-// katakana punctuation as well; in mode 2 those bytes are Latin-1 letters.
+// katakana punctuation as well; in mode 2 those bytes are Latin-1 letters. The
+// tables are looked up, not searched: a class per byte, a bit per pair.
 #pragma once
 
 #include <string_view>
@@ -15,8 +16,11 @@ namespace kv {
 // `character` is the two bytes of a Shift-JIS character (more are ignored).
 bool Jconv_NoLineStart(std::string_view character);
 bool Jconv_NoLineEnd(std::string_view character);
+// The half-width tables of the conversion mode of the preferences, or of `mode`.
 bool Jconv_NoLineStartHalf(unsigned char byte);
 bool Jconv_NoLineEndHalf(unsigned char byte);
+bool Jconv_NoLineStartHalf(unsigned char byte, int mode);
+bool Jconv_NoLineEndHalf(unsigned char byte, int mode);
 
 // For each byte of `run`, whether a line may end after it. The run is judged from
 // its last byte to its first, each character by the one to its right: no break
@@ -26,5 +30,8 @@ bool Jconv_NoLineEndHalf(unsigned char byte);
 // With conversion off (mode 0) only spaces do. A lead byte at the very end of the
 // run, with no second byte, is judged as a single byte.
 std::vector<bool> Jconv_BreakAfter(std::string_view run);
+// The same in conversion mode `mode`, into `allowed` (one flag per byte of `run`,
+// 1 where a break is allowed), for callers that judge many runs.
+void Jconv_BreakAfter(std::string_view run, int mode, unsigned char* allowed);
 
 }  // namespace kv

@@ -46,8 +46,7 @@ class PlainTextStream final : public Stream {
   int PutBlock(std::span<const char> bytes) override {
     std::string converted;
     if (Convert(std::string_view(bytes.data(), bytes.size()), converted)) {
-      for (char c : converted)
-        Builder_AddChar(*builder_, c);
+      Builder_AddRun(*builder_, converted);
       Count(converted.size());
     }
     Builder_BlockDone(*builder_);
@@ -67,7 +66,8 @@ class PlainTextStream final : public Stream {
   // A block that memory cannot hold converted is dropped.
   bool Convert(std::string_view in, std::string& out) {
     try {
-      Jconv_Buffer(out, in, jconv_);
+      while (!in.empty())
+        in.remove_prefix(Jconv_Run(out, in, jconv_));
       return true;
     } catch (const std::bad_alloc&) {
       return false;

@@ -84,9 +84,14 @@ struct SgmlParser {
   std::int64_t expected = 0;
   std::size_t max_value = kMaxValue;
   JconvState jconv;
+  bool tag_attribute = true;  // the Tag_Attribute setting when the lexer was made
+  std::string converted;      // the converter's output for the run being lexed
 
-  void Lex(unsigned char c);
+  // Lexes a run of converted bytes; text, comments and skipped markup go in bulk.
+  void Lex(std::string_view run);
   void Step(unsigned char c);
+  // The lexer's bytes so far, to the window's gauge.
+  void Progress() const;
 
  private:
   const TagInfo& Tag(int index) const { return table->tags[static_cast<std::size_t>(index)]; }
@@ -96,6 +101,11 @@ struct SgmlParser {
   }
   void Text(unsigned char c) { target->isa->put_char(target, static_cast<char>(c)); }
   void Text(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (target->isa->put_block) {
+      target->isa->put_block(target, bytes);
+      return;
+    }
     for (char ch : bytes)
       Text(static_cast<unsigned char>(ch));
   }
@@ -131,15 +141,46 @@ struct SgmlParser {
   void EndPendingText();
 };
 
-void SgmlParser::Lex(unsigned char c) {
-  ++count;
+// Where the next of two bytes is in `run` from `from`; npos when neither is.
+std::size_t FindEither(std::string_view run, std::size_t from, char a, char b) {
+  for (std::size_t i = from; i < run.size(); ++i)
+    if (run[i] == a || run[i] == b) return i;
+  return std::string_view::npos;
+}
+
+void SgmlParser::Lex(std::string_view run) {
+  count += static_cast<std::int64_t>(run.size());
+  if (target->isa->add_source) target->isa->add_source(target, run);
+  std::size_t i = 0;
+  while (i < run.size()) {
+    // The states that read long stretches find the byte that ends the stretch
+    // and take what comes before it at once.
+    std::size_t end;
+    switch (state) {
+      case LEX_TEXT:
+        end = FindEither(run, i, '<', '&');
+        if (end == std::string_view::npos) end = run.size();
+        Text(run.substr(i, end - i));
+        break;
+      case LEX_COMMENT:
+        end = run.find('-', i);
+        break;
+      case LEX_JUNK_TAG:
+        end = run.find('>', i);
+        break;
+      default:
+        end = i;
+        break;
+    }
+    if (end >= run.size()) return;
+    Step(static_cast<unsigned char>(run[end]));
+    i = end + 1;
+  }
+}
+
+void SgmlParser::Progress() const {
   if (expected > 0)
     Status_Advance(window, static_cast<int>(std::min<std::int64_t>(count, INT_MAX)));
-  if (target->isa->add_source) {
-    const char byte = static_cast<char>(c);
-    target->isa->add_source(target, std::string_view(&byte, 1));
-  }
-  Step(c);
 }
 
 // A known start tag: its attributes start empty, so that no value of an earlier
@@ -405,7 +446,7 @@ void SgmlParser::Step(unsigned char c) {
         state = LEX_TAG_GAP;
         return;
       }
-      if (c == '>' && Prefs().tag_attribute) {
+      if (c == '>' && tag_attribute) {
         EndValue();
         StartElement();
         return;
@@ -545,6 +586,7 @@ SgmlParserPtr SGML_Create(BrowserWindow* window, const TagTable& table, Structur
   try {
     parser.reset(new SgmlParser);
     parser->buffer.reserve(128);
+    parser->converted.reserve(8192);
     parser->open_count.assign(table.tags.size(), 0);
   } catch (const std::bad_alloc&) {
     const bool japanese = Prefs().use_japanese_dlgmsg;
@@ -557,6 +599,7 @@ SgmlParserPtr SGML_Create(BrowserWindow* window, const TagTable& table, Structur
   parser->target = target;
   parser->window = window;
   parser->expected = std::max<std::int64_t>(expected_length, 0);
+  parser->tag_attribute = Prefs().tag_attribute;
   Jconv_Init(parser->jconv);
   if (parser->expected > 0)
     Status_SetRange(window, 0, 100,
@@ -564,27 +607,50 @@ SgmlParserPtr SGML_Create(BrowserWindow* window, const TagTable& table, Structur
   return parser;
 }
 
+namespace {
+
+// Converts and lexes `bytes`. The code the converter detects is the target's from
+// the output of the byte on which it was detected, as the target reads it for
+// what follows; the text before it was read with none.
+void ConvertAndLex(SgmlParser& parser, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const JapaneseCode before = parser.target->detected_code;
+    parser.jconv.detected = before;
+    parser.converted.clear();
+    std::size_t detected_from = 0;
+    const std::size_t used = Jconv_Run(parser.converted, bytes, parser.jconv, &detected_from);
+    const std::string_view run = parser.converted;
+    if (parser.jconv.detected != before) {
+      parser.Lex(run.substr(0, detected_from));
+      parser.target->detected_code = parser.jconv.detected;
+      parser.Lex(run.substr(detected_from));
+    } else {
+      parser.Lex(run);
+    }
+    bytes.remove_prefix(used);
+  }
+}
+
+}  // namespace
+
 void SGML_SetValueLimit(SgmlParser& parser, std::size_t limit) {
   parser.max_value = limit;
 }
 
 void SGML_PutChar(SgmlParser& parser, char byte) {
-  parser.jconv.detected = parser.target->detected_code;
-  JconvBytes out;
-  const int n = Jconv_Byte(out, byte, parser.jconv);
-  parser.target->detected_code = parser.jconv.detected;
-  for (int i = 0; i < n; ++i)
-    parser.Lex(static_cast<unsigned char>(out[static_cast<std::size_t>(i)]));
+  ConvertAndLex(parser, std::string_view(&byte, 1));
+  parser.Progress();
 }
 
 void SGML_PutString(SgmlParser& parser, std::string_view text) {
-  for (char c : text)
-    SGML_PutChar(parser, c);
+  ConvertAndLex(parser, text);
+  parser.Progress();
 }
 
+// The gauge moves in whole percents: once per block is as often as it can show.
 void SGML_PutBlock(SgmlParser& parser, std::string_view bytes) {
-  for (char c : bytes)
-    SGML_PutChar(parser, c);
+  ConvertAndLex(parser, bytes);
+  parser.Progress();
   if (parser.target->isa->block_done) parser.target->isa->block_done(parser.target);
 }
 
@@ -592,8 +658,7 @@ void SGML_Finish(SgmlParserPtr parser) {
   if (!parser) return;
   // A byte the converter still holds (a Latin-1 letter at the very end, say) is
   // text too.
-  for (char c : Jconv_Flush(parser->jconv))
-    parser->Lex(static_cast<unsigned char>(c));
+  parser->Lex(Jconv_Flush(parser->jconv));
   parser->EndPendingText();
   parser->open.clear();
   parser->target->isa->finish(parser->target);

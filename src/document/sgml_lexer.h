@@ -8,8 +8,10 @@
 // lexer reads Shift-JIS whatever the document's code; the code detected is kept in
 // the target's record. The lexer is fed bytes (put), and ended with finish or
 // abort, which also end the target; state carries across calls, so a tag, comment
-// or reference may be split anywhere. It reads Tag_Attribute, nbsp and
-// Code_Conversion from Prefs(), and reports progress through the status seam.
+// or reference may be split anywhere. Text, comments and skipped markup are
+// found in bulk and given to the target as runs (put_block). Tag_Attribute and
+// Code_Conversion are taken from Prefs() when the lexer is made (nbsp where a
+// reference is shifted); progress goes through the status seam once per call.
 #pragma once
 
 #include <cstdint>

@@ -51,21 +51,46 @@ void WritePart(TextWriter& writer, const Document& document, const Element& elem
 
 }  // namespace
 
-std::optional<std::string> Text_ExportDocument(BrowserWindow* window, const Document& document) {
-  StatusScope status(window, "Formatting plain text", "プレーンテキストをフォーマット中です");
+namespace {
+
+// Every element in chain order, the gauge advancing per element.
+void WriteDocument(BrowserWindow* window, const Document& document, TextWriter& writer) {
   const auto count = static_cast<int>(document.elements.size());
   Status_SetRange(window, 0, 100, count);
+  int done = 0;
+  for (const Element* e = At(document, count > 0 ? 0 : -1); e && done < count;
+       e = At(document, e->next)) {
+    writer.WriteElement(document, *e);
+    // The gauge moves in whole percents: every few hundred elements is enough.
+    if ((++done & 255) == 0) Status_Advance(window, done);
+  }
+  Status_Advance(window, done);
+}
+
+}  // namespace
+
+std::optional<std::string> Text_ExportDocument(BrowserWindow* window, const Document& document) {
+  StatusScope status(window, "Formatting plain text", "プレーンテキストをフォーマット中です");
   try {
     TextWriter writer;
-    int done = 0;
-    for (const Element* e = At(document, count > 0 ? 0 : -1); e && done < count;
-         e = At(document, e->next)) {
-      writer.WriteElement(document, *e);
-      Status_Advance(window, ++done);
-    }
+    WriteDocument(window, document, writer);
     return std::move(writer.out);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
+  }
+}
+
+bool Text_ExportDocumentTo(BrowserWindow* window, const Document& document,
+                           const std::function<void(std::string_view)>& sink) {
+  StatusScope status(window, "Formatting plain text", "プレーンテキストをフォーマット中です");
+  try {
+    TextWriter writer;
+    writer.sink = sink;
+    WriteDocument(window, document, writer);
+    writer.Flush();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 

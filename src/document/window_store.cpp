@@ -41,6 +41,10 @@ class WindowStore final : public DocumentStore {
   std::optional<std::string> ExportText(const Document& document) override {
     return Text_ExportDocument(view.window, document);
   }
+  bool ExportTextTo(const Document& document,
+                    const std::function<void(std::string_view)>& sink) override {
+    return Text_ExportDocumentTo(view.window, document, sink);
+  }
 
   WindowDocuments view;
 };

@@ -155,22 +155,26 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// At most four bytes, appended at once.
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | c >> 6));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | c >> 12));
-    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | c >> 18));
-    out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    return;
   }
+  char buffer[4];
+  std::size_t n = 0;
+  if (c < 0x800) {
+    buffer[n++] = static_cast<char>(0xC0 | c >> 6);
+  } else if (c < 0x10000) {
+    buffer[n++] = static_cast<char>(0xE0 | c >> 12);
+    buffer[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  } else {
+    buffer[n++] = static_cast<char>(0xF0 | c >> 18);
+    buffer[n++] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    buffer[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  }
+  buffer[n++] = static_cast<char>(0x80 | (c & 0x3F));
+  out.append(buffer, n);
 }
 
 // Reads one character of UTF-8 at `pos` and moves past it; a malformed sequence
@@ -312,9 +316,25 @@ unsigned char UnshiftLatin1(unsigned char byte, unsigned char nbsp_byte) {
 std::string EngineToUtf8(std::string_view bytes, TextMode mode, unsigned char nbsp_byte) {
   std::string out;
   out.reserve(bytes.size() * 3 / 2);
-  for (std::size_t pos = 0; pos < bytes.size();)
-    AppendUtf8(out, EngineNextChar(bytes, pos, mode, nbsp_byte));
+  AppendEngineAsUtf8(out, bytes, mode, nbsp_byte);
   return out;
+}
+
+void AppendEngineAsUtf8(std::string& out, std::string_view bytes, TextMode mode,
+                        unsigned char nbsp_byte) {
+  // A byte below 0x80 is the same character in every mode, except the shifted
+  // no-break space: runs of them are copied as they stand.
+  const int own_nbsp = mode == TextMode::kShiftJisLatin1Shift && nbsp_byte < 0x80 ? nbsp_byte : -1;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::size_t end = pos;
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80 &&
+           static_cast<unsigned char>(bytes[end]) != own_nbsp)
+      ++end;
+    out.append(bytes.data() + pos, end - pos);
+    pos = end;
+    if (pos == bytes.size()) break;
+    AppendUtf8(out, EngineNextChar(bytes, pos, mode, nbsp_byte));
+  }
 }
 
 std::string Utf8ToEngine(std::string_view utf8, TextMode mode, unsigned char nbsp_byte) {

@@ -46,6 +46,9 @@ unsigned char UnshiftLatin1(unsigned char byte, unsigned char nbsp_byte);
 // for no character becomes U+FFFD, and a lead byte whose second byte is ASCII
 // gives U+FFFD for itself alone, so the ASCII byte still shows.
 std::string EngineToUtf8(std::string_view bytes, TextMode mode, unsigned char nbsp_byte);
+// The same, appended to `out`; runs of ASCII are copied as they stand.
+void AppendEngineAsUtf8(std::string& out, std::string_view bytes, TextMode mode,
+                        unsigned char nbsp_byte);
 
 // The character at `pos` of engine bytes, moving `pos` past the one or two bytes it
 // reads: EngineToUtf8 one character at a time, for whoever needs to know which

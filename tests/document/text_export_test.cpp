@@ -105,6 +105,47 @@ TEST_F(TextExportTest, JapaneseWrapsWithoutSplittingCharactersOrStartingWithASto
   }
 }
 
+// A bold, italic or linked run that ends at the edge of the line is followed by
+// a run of its own; a stop that opens that run must not begin the next line.
+TEST_F(TextExportTest, AMarkAfterARunThatEndsAtTheEdgeStaysOnItsLine) {
+  std::string words = "wordy";  // 61 columns with the space after it
+  for (int i = 0; i < 11; ++i)
+    words += " word";
+  const std::string kanji = [] {
+    std::string k;
+    for (int i = 0; i < 35; ++i)
+      k += test::Sjis("本");
+    return k;
+  }();
+  struct Case {
+    const char* name;
+    std::string html;
+    std::string second_line;  // how the second line begins
+  };
+  const Case cases[] = {
+      {"bold run to column 72, then a full stop", words + " <B>seventy-two</B>. Next words.",
+       "seventy-two. Next"},
+      {"link to column 72, then an exclamation mark",
+       words + " <A HREF=x.html>seventy-two</A>! Next", "seventy-two! Next"},
+      {"italic run to column 71, then two closing marks", words + " <I>seventy-on</I>.) Next",
+       "seventy-on.) Next"},
+      {"two runs to column 72, then a full stop: the second moves with it",
+       words + " <B>seventy</B><I>-two</I>. Next", "-two. Next"},
+      {"kanji to 70 bytes, bold kanji to 72, then a Japanese full stop",
+       kanji + "<B>" + test::Sjis("本") + "</B>" + test::Sjis("。") + "x",
+       test::Sjis("本。") + "x"},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    const std::string text = Export(h, c.html);
+    const std::size_t end = text.find("\r\n");
+    ASSERT_NE(end, std::string::npos) << c.name << ": " << test::Hex(text);
+    EXPECT_EQ(text.substr(end + 2, c.second_line.size()), c.second_line)
+        << c.name << ": " << test::Hex(text);
+    EXPECT_EQ(test::LongLine(text), "") << c.name;
+  }
+}
+
 TEST_F(TextExportTest, ASelectionGivesExactlyTheSelectedBytes) {
   Harness h;
   Document* d = h.Html("<P>first text<BR>middle<BR>last text");

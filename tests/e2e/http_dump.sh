@@ -4,7 +4,8 @@
 # 127.0.0.1 through it. A page read over HTTP dumps exactly as the same file read
 # locally; two dumps at once both arrive whole; a redirect is followed and a
 # redirect loop stops with the load-failed message; without a proxy server to
-# start the browser says so; the proxy the browser started is gone when it ends.
+# start the browser says so, and a local file starts none; the proxy the browser
+# started is gone when it ends.
 set -euo pipefail
 browser=$1
 unset KESTRAVON_PROXY
@@ -117,8 +118,17 @@ KESTRAVON_PROXY="$work/no-such-proxy" dump "$base/anchors.html" >"$work/none.out
 [ "$status" -ne 0 ] || fail "a dump without a proxy server exited 0"
 grep -qF "The proxy server could not be started, so documents on the network cannot be loaded." \
   "$work/none.err" || fail "no message without a proxy server"
-KESTRAVON_PROXY="$work/no-such-proxy" dump "$work/www/anchors.html" >/dev/null 2>&1 ||
+KESTRAVON_PROXY="$work/no-such-proxy" dump "$work/www/anchors.html" >/dev/null 2>"$work/local.err" ||
   fail "a local file did not load without a proxy server"
+[ ! -s "$work/local.err" ] || fail "a local file needs no proxy server, yet: $(cat "$work/local.err")"
+
+# A local file starts no proxy server at all: the network side starts with the
+# first network load.
+printf '#!/bin/sh\ntouch "%s/proxy-started"\n' "$work" >"$work/marker-proxy"
+chmod +x "$work/marker-proxy"
+KESTRAVON_PROXY="$work/marker-proxy" dump "$work/www/anchors.html" >/dev/null 2>&1 ||
+  fail "a local file did not load with the marker proxy"
+[ ! -e "$work/proxy-started" ] || fail "a local file started the proxy server"
 
 # 7. Every proxy the browser started has stopped with it.
 [ -z "$(ls -A "$work/run")" ] || fail "a proxy is still serving: $(ls -A "$work/run")"
