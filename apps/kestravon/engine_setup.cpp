@@ -24,6 +24,7 @@
 #include "document/jconv_output.h"
 #include "document/view_hooks.h"
 #include "document/window_store.h"
+#include "images/images.h"
 #include "ipc/ipc.h"
 #include "layout/layout_install.h"
 #include "navigation/navigation_setup.h"
@@ -41,6 +42,13 @@ namespace {
 // document model records into, so both record in one place.
 class BrowserLoadHooks final : public LoadHooks {
  public:
+  void ForgetImages(BrowserWindow*, Document& document) override { Image_ResetDocument(document); }
+  void StartImageThread(BrowserWindow* window, Document& document) override {
+    Image_StartLoader(window, document, !Prefs().display_inline_images);
+  }
+  bool PushImageLoader(BrowserWindow* window, Document& document, bool local_only) override {
+    return Image_PushLoader(window, document, local_only);
+  }
   void RecordWindowHistory(BrowserWindow* window, std::string_view url) override {
     History_Hooks().RecordInWindow(window, url);
   }
@@ -125,6 +133,8 @@ void Browser_InstallEngine() {
   View_SetHooks(&view_hooks);
   WindowStore_Install();
   Layout_Install();
+  Images_Install();
+  Startup_SetShutdownStep(ShutdownStep::kImageCache, Image_FreeAll);
   Navigation_Install();
   Preferences_SetFileTypeSections(
       {FileType_InitDefaults, FileType_Load, [] { FileType_Save(); }, FileType_FreeAll});

@@ -80,6 +80,11 @@ struct Preferences {
   // [Document Caching] Number, [Image Caching] Number
   int document_cache_number = 20;
   int image_cache_number = 25;
+  // [Image Caching] Memory: megabytes of pixels and files the image cache keeps;
+  // Colour_Cube: pictures are dithered to the 216-colour cube, for 256-colour
+  // displays.
+  int image_cache_memory_mb = 128;
+  bool image_colour_cube = false;
 
   // [Document Windows]; x < 0 means "let the window system place it".
   int window_width = 500;

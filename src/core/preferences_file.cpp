@@ -313,7 +313,10 @@ void Preferences_ReadAll(Preferences& prefs, const std::string& path, ScreenSize
   main.TextInto("Home Page", prefs.home_page, 1024);
 
   SectionReader(path, "Document Caching").Int("Number", prefs.document_cache_number);
-  SectionReader(path, "Image Caching").Int("Number", prefs.image_cache_number);
+  SectionReader image_caching(path, "Image Caching");
+  image_caching.Int("Number", prefs.image_cache_number);
+  image_caching.Int("Memory", prefs.image_cache_memory_mb);
+  image_caching.Boolean("Colour_Cube", prefs.image_colour_cube);
 
   SectionReader windows(path, "Document Windows");
   windows.Int("width", prefs.window_width);
