@@ -16,7 +16,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libjpeg62-turbo-dev
   zlib1g-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2 fonts-dejavu-core
   locales
   clang-format ccache
   clang libclang-rt-14-dev

@@ -28,6 +28,7 @@
 #include "document/window_store.h"
 #include "images/images.h"
 #include "ipc/ipc.h"
+#include "layout/layout_install.h"
 #include "navigation/navigation_setup.h"
 #include "navigation/window_history.h"
 #include "net/connection.h"
@@ -139,6 +140,7 @@ void Browser_InstallEngine() {
   Load_SetHooks(&load_hooks);
   View_SetHooks(&view_hooks);
   WindowStore_Install();
+  Layout_Install();
   Images_Install();
   Startup_SetShutdownStep(ShutdownStep::kImageCache, Image_FreeAll);
   Navigation_Install();

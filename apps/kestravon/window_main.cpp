@@ -18,6 +18,7 @@
 #include "display_check.h"
 #include "engine_setup.h"
 #include "platform/qt/qt_event_loop.h"
+#include "screenshot_mode.h"
 #include "shell/errors_dialog.h"
 #include "shell/startup_shell.h"
 
@@ -51,6 +52,10 @@ void WatchEndSignals() {
 int main(int argc, char** argv) {
   kv::Browser_InstallEngine();
   // Modes that use Qt but show no window go here, before the application starts.
+  {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (kv::Screenshot_Requested(arguments)) return kv::Screenshot_Main(argc, argv, arguments);
+  }
   if (kv::DisplayCheck_NoneConfigured()) {
     kv::DisplayCheck_Report();
     return 1;

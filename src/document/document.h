@@ -139,6 +139,13 @@ bool Document_AppendText(Document& document, std::string_view bytes);
 // when the array cannot grow.
 int Document_AppendElement(Document& document, ElementType type);
 
+// Splits text element `index` after its first `keep` bytes (layout cuts runs that
+// do not fit): the rest becomes a new element, a copy at the end of the array
+// linked right after it, without the anchor name, which stays with the first part.
+// The new index, or -1 (nothing changed) when the array cannot grow or `keep` is
+// not inside the text.
+int Document_SplitText(Document& document, int index, std::int32_t keep);
+
 // The element's strings in the pool (empty when absent).
 std::string_view Document_Text(const Document& document, const Element& element);
 std::string_view Document_Link(const Document& document, const Element& element);

@@ -43,7 +43,7 @@ QString Text(const DialogText& text) {
 }
 
 QString PairText(MessagePair pair) {
-  return EngineText_ToQString(Messages_Pair(pair, Prefs().use_japanese_dlgmsg));
+  return ProgramText_ToQString(Messages_Pair(pair, Prefs().use_japanese_dlgmsg));
 }
 
 constexpr DialogText kHotlistCaption{"Hotlist", "ホットリスト"};
