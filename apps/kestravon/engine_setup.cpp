@@ -26,6 +26,7 @@
 #include "document/jconv_output.h"
 #include "document/view_hooks.h"
 #include "document/window_store.h"
+#include "image_view_events.h"
 #include "images/images.h"
 #include "ipc/ipc.h"
 #include "layout/layout_install.h"
@@ -79,6 +80,9 @@ class BrowserViewHooks final : public ViewHooks {
     if (!Window_Exists(window)) return;
     window->scroll_x = position.x;
     window->scroll_y = position.y;
+    // Back and Forward put a position back: the view shows it (clamped to the
+    // document's limits by the redraw's layout).
+    if (window->frame) window->frame->RedrawView();
   }
   bool ScrollToElement(BrowserWindow* window, Document& document, int element) override {
     if (!Window_Exists(window) || !window->frame) return false;
@@ -142,6 +146,7 @@ void Browser_InstallEngine() {
   WindowStore_Install();
   Layout_Install();
   Images_Install();
+  ImageViewEvents_Install();
   Startup_SetShutdownStep(ShutdownStep::kImageCache, Image_FreeAll);
   Navigation_Install();
   Preferences_SetFileTypeSections(
