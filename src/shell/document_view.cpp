@@ -27,7 +27,7 @@ DocumentView::DocumentView(BrowserWindow* window, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   // While a drag holds the pointer outside the view, the last move repeats.
   drag_timer_.setInterval(150);
-  connect(&drag_timer_, &QTimer::timeout, this, [this] { DragTimerStep(); });
+  connect(&drag_timer_, &QTimer::timeout, this, [this] { AutoScrollStep(); });
 }
 
 void DocumentView::WindowDestroyed() {

@@ -69,6 +69,9 @@ class DocumentView final : public QAbstractScrollArea, public LayoutView {
   // The element the pointer is over, -1 when none (tests).
   int hoveredLink() const;
   bool autoScrolling() const { return drag_timer_.isActive(); }
+  // What the drag's timer does every 150 ms: while the pointer is outside the
+  // view, the last move again (tests call it in place of waiting).
+  void AutoScrollStep();
 
   // LayoutView.
   FontSystem& Fonts() override;
@@ -97,7 +100,6 @@ class DocumentView final : public QAbstractScrollArea, public LayoutView {
   void Hover(QPoint client);
   void ClearHover();
   void DragTo(QPoint client);
-  void DragTimerStep();
   void EndDrag();
   void Click(QPoint client, Qt::KeyboardModifiers modifiers);
   void ShowStatus(const std::string& engine_text);

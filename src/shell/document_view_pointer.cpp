@@ -125,7 +125,7 @@ void DocumentView::DragTo(QPoint client) {
   if (View_ExtendSelection(*d, Fonts(), at, press_, DoubleByte())) viewport()->update();
 }
 
-void DocumentView::DragTimerStep() {
+void DocumentView::AutoScrollStep() {
   if (!button_down_) return drag_timer_.stop();
   // Only a pointer outside the view keeps the document moving.
   if (viewport()->rect().contains(last_point_)) return;
