@@ -16,6 +16,7 @@
 #include "layout/layout.h"
 #include "layout/render.h"
 #include "layout/view_select.h"
+#include "navigation/window_history.h"
 #include "platform/text_codec.h"
 #include "shell/find_dialog.h"
 #include "view_fixture.h"
@@ -184,6 +185,26 @@ TEST_F(ViewTest, FindOfAJapaneseWordScrollsToItAndSelectsIt) {
   dialog.okButton()->click();
   EXPECT_EQ(d.selection_start.element, first.element);
   EXPECT_EQ(window->find_text, word);
+}
+
+TEST_F(ViewTest, BackAndForwardPutTheScrollPositionBackInTheView) {
+  const std::string first = Page("first.html", LongPage(200));
+  const std::string second = Page("second.html", LongPage(150));
+  Document& d = Load(first);
+  view()->ScrollTo(0, 700);
+  ASSERT_EQ(window->scroll_y, 700);
+  Load(second);
+  EXPECT_EQ(window->scroll_y, 0);
+  ASSERT_EQ(WindowHistory_Back(window), 0);
+  RunUntilIdle();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view()->document(), &d) << "from the window's cache";
+  EXPECT_EQ(window->scroll_y, 700);
+  EXPECT_EQ(view()->verticalScrollBar()->value(), 700 / d.scroll_unit_y)
+      << "the scroll bar shows it too";
+  ASSERT_EQ(WindowHistory_Forward(window), 0);
+  RunUntilIdle();
+  EXPECT_EQ(window->scroll_y, 0);
 }
 
 TEST_F(ViewTest, SaveAsWritesTheSourceAndTheTextExport) {
