@@ -1,6 +1,7 @@
 // The Qt side of start-up; see startup_shell.h.
 #include "shell/startup_shell.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -51,6 +52,8 @@ int QtStartupShell::RunMainLoop() {
   // A loop ended by a signal or the automation interface leaves windows: they go
   // (their placement written) before the subsystems they use are shut down.
   Shell_EndWindows();
+  // Closed frames delete themselves from the loop, which has ended: now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Window_DestroyAll();
   return code;
 }

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
 #include "core/async.h"
 #include "core/preferences_file.h"
+#include "shell/about_box.h"
 #include "view_fixture.h"
 
 namespace kv::shell::test {
@@ -132,6 +135,26 @@ TEST_F(FramesTest, ADialogHoldingTheLockKeepsTheWindowsDisabledThroughANestedErr
   EXPECT_TRUE(three->isEnabled());
   EXPECT_FALSE(Shell_ModalLockHeld());
   Async_SetModalGuard({});
+}
+
+TEST_F(FramesTest, TheAboutBoxIsOneAtATimeAndDisablesTheFramesWhileItShows) {
+  QPointer<FrameWindow> frame = Shell_OpenWindow();
+  QPointer<QDialog> about = AboutBox_Show();
+  ASSERT_TRUE(about);
+  EXPECT_EQ(AboutBox_Show(), about) << "asking again brings the same box forward";
+  EXPECT_FALSE(frame->isEnabled());
+  EXPECT_TRUE(about->isEnabled());
+  EXPECT_EQ(about->windowTitle(), QStringLiteral("About KESTRAVON"));
+  about->reject();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(about.isNull());
+  EXPECT_TRUE(frame->isEnabled());
+  EXPECT_FALSE(Shell_ModalLockHeld());
+
+  // While another dialog holds the lock, the box does not open.
+  ASSERT_TRUE(Shell_EnableAll(false, true));
+  EXPECT_EQ(AboutBox_Show(), nullptr);
+  Shell_EnableAll(true, true);
 }
 
 }  // namespace

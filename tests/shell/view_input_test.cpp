@@ -99,6 +99,30 @@ TEST_F(ViewTest, HoverShowsWhereALinkGoesAndAClickLoadsIt) {
   EXPECT_EQ(window->history.size(), 2u) << "the link was recorded";
 }
 
+TEST_F(ViewTest, ABusyWindowShowsTheBusyCursorAndTakesClicksOnlyOnItsStopButton) {
+  Document& d = Load(Page("first.html", "<P><A HREF=\"next.html\">a link</A>"));
+  auto* stop = new QPushButton(QStringLiteral("Stop"));
+  int stops = 0;
+  QObject::connect(stop, &QPushButton::clicked, [&] { ++stops; });
+  frame->SetButtonBar(stop);
+  frame->SetStopButton(stop);
+
+  Status_Push(window, 2, "Loading Images");
+  EXPECT_EQ(frame->cursor().shape(), Qt::BusyCursor);
+  Status_Push(window, 3, "Accessing URL: ");
+  EXPECT_EQ(frame->cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(viewport()->cursor().shape(), Qt::WaitCursor);
+  const int link = TextElement(d, "a link");
+  QTest::mouseClick(viewport(), Qt::LeftButton, {}, Middle(d, link));
+  RunUntilIdle();
+  EXPECT_EQ(view()->document(), &d) << "the click was swallowed";
+  QTest::mouseClick(stop, Qt::LeftButton);
+  EXPECT_EQ(stops, 1) << "the Stop button still answers";
+  Status_Pop(window);
+  Status_Pop(window);
+  EXPECT_EQ(frame->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(ViewTest, ADragOverTextThenCopyPutsExactlyThatTextOnTheClipboard) {
   Document& d = Load(Page("words.html", "<P>alpha beta gamma delta"));
   const int words = TextElement(d, "alpha");
