@@ -3,8 +3,9 @@
 # drawn from the middle of the document) and one hover hit test (the link under
 # the pointer) cost on the generated 100 KB and 10 MB English pages, in
 # instructions counted by valgrind. Each figure is the difference between a run
-# that does the work N times and one that does not, divided by N, so building and
-# laying out the page are not counted. Both start from the line at the point, so
+# that does the work N times (hover tests 1000 N times: one costs little beside
+# the noise of a whole process) and one that does not, divided by that count, so
+# building and laying out the page are not counted. Both start from the line at the point, so
 # the 10 MB figures should match the 100 KB ones.
 #
 #   bench/view_bench.sh [BUILD_DIR [N]]   (default: build, 200)
@@ -31,9 +32,9 @@ for page in en-100k en-10m; do
   file=$pages/$page.htm
   base=$(ir "$bench" "$file")
   down=$(ir "$bench" --page-downs "$n" "$file")
-  hover=$(ir "$bench" --hovers "$n" "$file")
+  hover=$(ir "$bench" --hovers "$((n * 1000))" "$file")
   per[$page.down]=$(awk "BEGIN{printf \"%.1f\", ($down - $base) / $n / 1000}")
-  per[$page.hover]=$(awk "BEGIN{printf \"%.2f\", ($hover - $base) / $n / 1000}")
+  per[$page.hover]=$(awk "BEGIN{printf \"%.2f\", ($hover - $base) / ($n * 1000) / 1000}")
   printf '%-8s %14s %14s\n' "$page" "${per[$page.down]}" "${per[$page.hover]}"
 done
 printf '%-8s %14s %14s\n' "10m/100k" \
