@@ -49,6 +49,9 @@ class BrowserLoadHooks final : public LoadHooks {
   void StartImageThread(BrowserWindow* window, Document& document) override {
     Image_StartLoader(window, document, !Prefs().display_inline_images);
   }
+  void LoadOneImage(BrowserWindow* window, Document& document, int element) override {
+    Image_LoadOne(window, document, element);
+  }
   bool PushImageLoader(BrowserWindow* window, Document& document, bool local_only) override {
     return Image_PushLoader(window, document, local_only);
   }

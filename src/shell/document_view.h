@@ -102,6 +102,7 @@ class DocumentView final : public QAbstractScrollArea, public LayoutView {
   void DragTo(QPoint client);
   void EndDrag();
   void Click(QPoint client, Qt::KeyboardModifiers modifiers);
+  void RightClick(QPoint client);
   void ShowStatus(const std::string& engine_text);
 
   BrowserWindow* window_;

@@ -4,11 +4,13 @@
 #include <QMouseEvent>
 
 #include "access/browser_window.h"
+#include "access/load_hooks.h"
 #include "access/window_load.h"
 #include "core/error.h"
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "document/history_hooks.h"
+#include "document/image_hooks.h"
 #include "document/jconv.h"
 #include "layout/view_link.h"
 #include "layout/view_select.h"
@@ -139,7 +141,7 @@ void DocumentView::EndDrag() {
 }
 
 void DocumentView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  if (event->button() == Qt::RightButton) return RightClick(event->position().toPoint());
   if (event->button() != Qt::LeftButton || !button_down_) return;
   const bool was_drag = dragging_;
   EndDrag();
@@ -152,6 +154,21 @@ void DocumentView::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   Click(event->position().toPoint(), event->modifiers());
+}
+
+void DocumentView::RightClick(QPoint client) {
+  Document* d = document();
+  if (!d || !window_) return;
+  if (BusyLevel() >= 2) {
+    QApplication::beep();
+    return;
+  }
+  const int image = View_ImageAt(*d, ToDocument(client));
+  if (image < 0) return;
+  // A picture that has not arrived, or failed, is tried again on its own.
+  const ImageRecord* record = Document_ImageOf(*d, d->elements[static_cast<std::size_t>(image)]);
+  if (record && (record->Missing() || record->Failed()))
+    Load_Hooks().LoadOneImage(window_, *d, image);
 }
 
 void DocumentView::Click(QPoint client, Qt::KeyboardModifiers modifiers) {

@@ -11,7 +11,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "core/async.h"
 #include "core/status.h"
+#include "document/image_hooks.h"
 #include "document/text_export.h"
 #include "layout/layout.h"
 #include "layout/render.h"
@@ -121,6 +123,49 @@ TEST_F(ViewTest, ABusyWindowShowsTheBusyCursorAndTakesClicksOnlyOnItsStopButton)
   Status_Pop(window);
   Status_Pop(window);
   EXPECT_EQ(frame->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(ViewTest, ARightClickOnAMissingPictureLoadsThatPictureAgain) {
+  Document& d = Load(Page("picture.html", "<P>Text <IMG SRC=\"absent.gif\" ALT=\"gone\">"));
+  int image = -1;
+  for (int i = 0; i >= 0; i = d.elements[static_cast<std::size_t>(i)].next)
+    if (d.elements[static_cast<std::size_t>(i)].type == EL_IMAGE) image = i;
+  ASSERT_GE(image, 0);
+  ASSERT_TRUE(Async_Threads().empty());
+  QTest::mouseClick(viewport(), Qt::RightButton, {}, Middle(d, TextElement(d, "Text")));
+  EXPECT_TRUE(Async_Threads().empty()) << "text has no picture";
+  QTest::mouseClick(viewport(), Qt::RightButton, {}, Middle(d, image));
+  EXPECT_EQ(Async_Threads().size(), 1u) << "the picture's own load";
+  RunUntilIdle();
+}
+
+TEST_F(ViewTest, APictureThatArrivesLateIsLaidOutAtItsSizeWhenReformatHandlingAsks) {
+  for (int reformat : {2, 1}) {
+    Prefs().reformat_handling = reformat;
+    const std::string name = "disc" + std::to_string(reformat);
+    // The picture is not there when the page is shown: its box is the placeholder's.
+    Document& d = Load(Page(name + ".html", "<P>A disc: <IMG SRC=\"" + name +
+                                                ".gif\" ALT=\"a long alternative text\">"));
+    int image = -1;
+    for (int i = 0; i >= 0; i = d.elements[static_cast<std::size_t>(i)].next)
+      if (d.elements[static_cast<std::size_t>(i)].type == EL_IMAGE) image = i;
+    ASSERT_GE(image, 0);
+    const int placeholder = d.elements[static_cast<std::size_t>(image)].right -
+                            d.elements[static_cast<std::size_t>(image)].left;
+    // Then it arrives, and a right click loads it.
+    Page(name + ".gif", ReadFile(std::string(KV_FIXTURES_DIR) + "/screenshot/disc.gif"));
+    QTest::mouseClick(viewport(), Qt::RightButton, {}, Middle(d, image));
+    RunUntilIdle();
+    const Element& e = d.elements[static_cast<std::size_t>(image)];
+    const ImageRecord* record = Document_ImageOf(d, e);
+    ASSERT_TRUE(record && record->SizeKnown()) << reformat;
+    if (reformat > 1) {
+      EXPECT_EQ(e.right - e.left, record->Width()) << "laid out again at the picture's size";
+      EXPECT_EQ(e.bottom - e.top, record->Height());
+    } else {
+      EXPECT_EQ(e.right - e.left, placeholder) << "Reformat_Handling 1 keeps the box";
+    }
+  }
 }
 
 TEST_F(ViewTest, ADragOverTextThenCopyPutsExactlyThatTextOnTheClipboard) {
