@@ -7,7 +7,9 @@
 #                            text browsers links2, lynx and w3m, valgrind for
 #                            instruction counts, GNU time for peak memory, and the
 #                            Python documentation, whose index page is the real
-#                            documentation page of the benchmark
+#                            documentation page of the benchmark, and nkf, the
+#                            converter the Japanese detection table is checked
+#                            against
 set -euo pipefail
 
 packages=(
@@ -23,7 +25,7 @@ packages=(
   valgrind
 )
 if [ "${1:-}" = bench ]; then
-  packages+=(links2 lynx w3m valgrind time python3.11-doc)
+  packages+=(links2 lynx w3m valgrind time python3.11-doc nkf)
 fi
 
 missing=()

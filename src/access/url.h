@@ -14,9 +14,6 @@
 
 namespace kv {
 
-// The longest URL the resolver works on and returns.
-inline constexpr std::size_t kUrlMax = 1024;
-
 // Part selection for Url_Resolve, combined by OR.
 enum UrlPart : int {
   URL_ACCESS = 16,  // the scheme
@@ -43,8 +40,8 @@ std::string_view Url_WithoutAnchor(std::string_view url);
 std::optional<std::string_view> Url_Anchor(std::string_view url);
 
 UrlParts Url_Split(std::string_view url);
-// The parts of `url` chosen by `flags`, the missing ones taken from `base`; at most
-// kUrlMax bytes.
+// The parts of `url` chosen by `flags`, the missing ones taken from `base`. Never
+// cut: a cut address leads elsewhere, so the callers bound what they take in.
 std::string Url_Resolve(std::string_view url, std::string_view base, int flags);
 // Removes "." segments and a segment followed by "..", up to the first '?'.
 void Url_Simplify(std::string& path);

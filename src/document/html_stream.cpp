@@ -257,7 +257,7 @@ StructuredStream* HtmlStream_Create(WindowDocuments& view, const LoadRequest& re
   if (!h->builder) return nullptr;
   try {
     h->url = h->builder->document->url;
-    h->base = h->url.substr(0, kMaxBaseUrl);
+    h->base = h->url;
   } catch (const std::bad_alloc&) {
     Document_Detach(*h->builder->document, view);  // incomplete: freed
     return nullptr;

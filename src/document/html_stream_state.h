@@ -33,7 +33,6 @@ struct StylePair {
 
 // The bottom pair and 1023 more.
 inline constexpr std::size_t kStyleStackSize = 1024;
-inline constexpr std::size_t kMaxBaseUrl = 1024;
 
 struct HtmlStream : StructuredStream {
   std::unique_ptr<DocBuilder> builder;

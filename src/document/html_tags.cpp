@@ -167,8 +167,8 @@ void StartTagAction(HtmlStream& h, int tag, const Tag& t) {
       flushed([&] { Builder_FormatOn(b, FORMAT_BOLD); });
       break;
     case HTML_BASE:
-      if (const std::string* href = t.Get("HREF"))
-        h.base = std::string(Url_Strip(*href).substr(0, kMaxBaseUrl));
+      // Taken whole, as every address is; one too long for the lexer has no value.
+      if (const std::string* href = t.Get("HREF")) h.base = std::string(Url_Strip(*href));
       break;
     case HTML_BLOCKQUOTE:
       h.SetStyle(STYLE_BLOCKQUOTE);

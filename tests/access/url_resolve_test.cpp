@@ -116,12 +116,17 @@ TEST(UrlResolveTest, Table) {
   }
 }
 
-TEST(UrlResolveTest, LongInputsAreCutAndResultsNeverExceedTheLimit) {
-  std::string long_path = "http://h/" + std::string(3000, 'x');
-  std::string resolved = Url_Resolve(long_path, "", URL_ALL);
-  EXPECT_EQ(resolved.size(), kUrlMax);
-  EXPECT_EQ(resolved, long_path.substr(0, kUrlMax));
-  EXPECT_LE(Url_Resolve(std::string(900, 'y'), long_path.substr(0, 1000), URL_ALL).size(), kUrlMax);
+// A cut address leads elsewhere: long URLs are resolved whole, and a long path
+// of dot segments costs its length, not its length times its segments.
+TEST(UrlResolveTest, LongUrlsAreResolvedWhole) {
+  const std::string long_path = "http://h/" + std::string(3000, 'x');
+  EXPECT_EQ(Url_Resolve(long_path, "", URL_ALL), long_path);
+  const std::string relative = std::string(2000, 'y') + "?q=" + std::string(2000, 'z');
+  EXPECT_EQ(Url_Resolve(relative, long_path + "/a", URL_ALL), long_path + "/" + relative);
+  std::string dots;
+  for (int i = 0; i < 20000; ++i)
+    dots += "s/../";
+  EXPECT_EQ(Url_Resolve(dots + "end", "http://h/a/b", URL_ALL), "http://h/a/end");
 }
 
 }  // namespace
