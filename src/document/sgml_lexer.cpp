@@ -10,6 +10,7 @@
 #include "core/preferences.h"
 #include "core/status.h"
 #include "document/element.h"
+#include "document/input_coding.h"
 #include "document/jconv.h"
 #include "platform/text_codec.h"
 
@@ -102,7 +103,7 @@ struct SgmlParser {
   std::int64_t count = 0;
   std::int64_t expected = 0;
   std::size_t max_value = kMaxValue;
-  JconvState jconv;
+  InputDecoder input;         // the document's coding, and the converter into engine text
   bool tag_attribute = true;  // the Tag_Attribute setting when the lexer was made
   std::string converted;      // the converter's output for the run being lexed
 
@@ -691,7 +692,7 @@ SgmlParserPtr SGML_Create(BrowserWindow* window, const TagTable& table, Structur
   parser->window = window;
   parser->expected = std::max<std::int64_t>(expected_length, 0);
   parser->tag_attribute = Prefs().tag_attribute;
-  Jconv_Init(parser->jconv);
+  InputDecoder_Init(parser->input, {}, true);
   if (parser->expected > 0)
     Status_SetRange(window, 0, 100,
                     static_cast<int>(std::min<std::int64_t>(parser->expected, INT_MAX)));
@@ -700,25 +701,23 @@ SgmlParserPtr SGML_Create(BrowserWindow* window, const TagTable& table, Structur
 
 namespace {
 
-// Converts and lexes `bytes`. The code the converter detects is the target's from
-// the output of the byte on which it was detected, as the target reads it for
-// what follows; the text before it was read with none.
-void ConvertAndLex(SgmlParser& parser, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const JapaneseCode before = parser.target->detected_code;
-    parser.jconv.detected = before;
-    parser.converted.clear();
-    std::size_t detected_from = 0;
-    const std::size_t used = Jconv_Run(parser.converted, bytes, parser.jconv, &detected_from);
-    const std::string_view run = parser.converted;
-    if (parser.jconv.detected != before) {
-      parser.Lex(run.substr(0, detected_from));
-      parser.target->detected_code = parser.jconv.detected;
-      parser.Lex(run.substr(detected_from));
-    } else {
-      parser.Lex(run);
-    }
-    bytes.remove_prefix(used);
+// Converts and lexes `bytes` (and at the `end` what the converter still holds).
+// The code detected is the target's from the output of the byte on which it was
+// detected, as the target reads it for what follows; the text before it was read
+// with none.
+void ConvertAndLex(SgmlParser& parser, std::string_view bytes, bool end = false) {
+  const JapaneseCode before = parser.target->detected_code;
+  parser.input.jconv.detected = before;
+  parser.converted.clear();
+  std::size_t detected_from = 0;
+  InputDecoder_Run(parser.converted, bytes, parser.input, &detected_from, end);
+  const std::string_view run = parser.converted;
+  if (parser.input.jconv.detected != before) {
+    parser.Lex(run.substr(0, detected_from));
+    parser.target->detected_code = parser.input.jconv.detected;
+    parser.Lex(run.substr(detected_from));
+  } else {
+    parser.Lex(run);
   }
 }
 
@@ -726,6 +725,10 @@ void ConvertAndLex(SgmlParser& parser, std::string_view bytes) {
 
 void SGML_SetValueLimit(SgmlParser& parser, std::size_t limit) {
   parser.max_value = limit;
+}
+
+void SGML_SetCharset(SgmlParser& parser, std::string_view label) {
+  parser.input.label = Charset_FromLabel(label);
 }
 
 void SGML_PutChar(SgmlParser& parser, char byte) {
@@ -747,9 +750,9 @@ void SGML_PutBlock(SgmlParser& parser, std::string_view bytes) {
 
 void SGML_Finish(SgmlParserPtr parser) {
   if (!parser) return;
-  // A byte the converter still holds (a Latin-1 letter at the very end, say) is
-  // text too.
-  parser->Lex(Jconv_Flush(parser->jconv));
+  // What the converter still holds (a Latin-1 letter at the very end, the first
+  // bytes still waiting for the guess) is text too.
+  ConvertAndLex(*parser, {}, true);
   parser->EndPendingText();
   parser->open.clear();
   parser->target->isa->finish(parser->target);
@@ -760,6 +763,8 @@ void SGML_Finish(SgmlParserPtr parser) {
 
 void SGML_Abort(SgmlParserPtr parser, int error) {
   if (!parser) return;
+  // Bytes still waiting for the guess of the coding are part of what arrived.
+  ConvertAndLex(*parser, {}, true);
   parser->open.clear();
   parser->target->isa->abort(parser->target, error);
 }

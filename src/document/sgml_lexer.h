@@ -72,6 +72,9 @@ SgmlParserPtr SGML_Create(BrowserWindow* window, const TagTable& table, Structur
 // dropped, never cut. A reader of the program's own files sets more, since a URL
 // there may be of any length.
 void SGML_SetValueLimit(SgmlParser& parser, std::size_t limit);
+// The charset the document is labelled with (the HTTP Content-Type's), before the
+// first byte; a byte-order mark still counts first. See input_coding.h.
+void SGML_SetCharset(SgmlParser& parser, std::string_view label);
 
 void SGML_PutChar(SgmlParser& parser, char byte);
 void SGML_PutString(SgmlParser& parser, std::string_view text);

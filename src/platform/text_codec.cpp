@@ -268,6 +268,19 @@ bool ReadsBackAs(std::string_view bytes, char32_t c, TextMode mode, unsigned cha
   return NextEngineChar(bytes, pos, mode, nbsp_byte) == c && pos == bytes.size();
 }
 
+// The engine bytes that read back as `c` in the mode; empty when there are none.
+std::string EncodeChar(char32_t c, TextMode mode, unsigned char nbsp_byte) {
+  std::string bytes;
+  // In mode 2 a Latin-1 character is written shifted where the shift is one to
+  // one; the rest (such as U+00D7, which shares 0xB7 with U+00A9) try CP932.
+  if (mode == TextMode::kShiftJisLatin1Shift && c >= 0xA0 && c <= 0xFF)
+    bytes =
+        std::string(1, static_cast<char>(ShiftLatin1(static_cast<unsigned char>(c), nbsp_byte)));
+  if (!ReadsBackAs(bytes, c, mode, nbsp_byte)) bytes = EncodeCandidate(c, mode);
+  if (!ReadsBackAs(bytes, c, mode, nbsp_byte)) bytes.clear();
+  return bytes;
+}
+
 }  // namespace
 
 std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
@@ -338,17 +351,25 @@ std::string Utf8ToEngine(std::string_view utf8, TextMode mode, unsigned char nbs
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
-    char32_t c = NextUtf8(utf8, pos);
-    std::string bytes;
-    // In mode 2 a Latin-1 character is written shifted where the shift is one to
-    // one; the rest (such as U+00D7, which shares 0xB7 with U+00A9) try CP932.
-    if (mode == TextMode::kShiftJisLatin1Shift && c >= 0xA0 && c <= 0xFF)
-      bytes =
-          std::string(1, static_cast<char>(ShiftLatin1(static_cast<unsigned char>(c), nbsp_byte)));
-    if (!ReadsBackAs(bytes, c, mode, nbsp_byte)) bytes = EncodeCandidate(c, mode);
-    out += ReadsBackAs(bytes, c, mode, nbsp_byte) ? bytes : "?";
+    const std::string bytes = EncodeChar(NextUtf8(utf8, pos), mode, nbsp_byte);
+    out += bytes.empty() ? "?" : bytes;
   }
   return out;
+}
+
+void AppendUtf8AsEngine(std::string& out, std::string_view utf8, TextMode mode,
+                        unsigned char nbsp_byte, std::string_view fallback) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    std::size_t end = pos;
+    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80)
+      ++end;
+    out.append(utf8.data() + pos, end - pos);
+    pos = end;
+    if (pos == utf8.size()) break;
+    const char32_t c = NextUtf8(utf8, pos);
+    const std::string bytes = c == kReplacement ? std::string() : EncodeChar(c, mode, nbsp_byte);
+    out += bytes.empty() ? fallback : std::string_view(bytes);
+  }
 }
 
 }  // namespace kv::platform

@@ -54,5 +54,10 @@ void AppendEngineAsUtf8(std::string& out, std::string_view bytes, TextMode mode,
 // cannot write becomes '?'. Whatever it writes, EngineToUtf8 shows as the same
 // character.
 std::string Utf8ToEngine(std::string_view utf8, TextMode mode, unsigned char nbsp_byte);
+// The same for the text of a document read from UTF-8, appended to `out`, with runs
+// of ASCII copied as they stand: a character the mode cannot write, and a
+// malformed sequence, become `fallback`.
+void AppendUtf8AsEngine(std::string& out, std::string_view utf8, TextMode mode,
+                        unsigned char nbsp_byte, std::string_view fallback);
 
 }  // namespace kv::platform
