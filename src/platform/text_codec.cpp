@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kv::platform {
@@ -357,6 +358,26 @@ std::string Utf8ToEngine(std::string_view utf8, TextMode mode, unsigned char nbs
   return out;
 }
 
+namespace {
+
+// Characters that Japanese text written in Unicode often holds in a form CP932
+// maps elsewhere (JIS and CP932 disagree on the wave dash and five others), and
+// dashes and the bullet of Western text: each is read as its twin in CP932 rather
+// than lost.
+constexpr std::pair<char32_t, char32_t> kNearTwins[] = {
+    {0x301C, 0xFF5E},  // WAVE DASH as FULLWIDTH TILDE
+    {0x2016, 0x2225},  // DOUBLE VERTICAL LINE as PARALLEL TO
+    {0x2212, 0xFF0D},  // MINUS SIGN as FULLWIDTH HYPHEN-MINUS
+    {0x00A2, 0xFFE0},  // CENT SIGN
+    {0x00A3, 0xFFE1},  // POUND SIGN
+    {0x00AC, 0xFFE2},  // NOT SIGN
+    {0x2014, 0x2015},  // EM DASH as HORIZONTAL BAR
+    {0x2013, 0x2010},  // EN DASH as HYPHEN
+    {0x2022, 0x30FB},  // BULLET as KATAKANA MIDDLE DOT
+};
+
+}  // namespace
+
 void AppendUtf8AsEngine(std::string& out, std::string_view utf8, TextMode mode,
                         unsigned char nbsp_byte, std::string_view fallback) {
   for (std::size_t pos = 0; pos < utf8.size();) {
@@ -367,7 +388,9 @@ void AppendUtf8AsEngine(std::string& out, std::string_view utf8, TextMode mode,
     pos = end;
     if (pos == utf8.size()) break;
     const char32_t c = NextUtf8(utf8, pos);
-    const std::string bytes = c == kReplacement ? std::string() : EncodeChar(c, mode, nbsp_byte);
+    std::string bytes = c == kReplacement ? std::string() : EncodeChar(c, mode, nbsp_byte);
+    for (std::size_t i = 0; bytes.empty() && i < std::size(kNearTwins); ++i)
+      if (kNearTwins[i].first == c) bytes = EncodeChar(kNearTwins[i].second, mode, nbsp_byte);
     out += bytes.empty() ? fallback : std::string_view(bytes);
   }
 }

@@ -55,8 +55,10 @@ void AppendEngineAsUtf8(std::string& out, std::string_view bytes, TextMode mode,
 // character.
 std::string Utf8ToEngine(std::string_view utf8, TextMode mode, unsigned char nbsp_byte);
 // The same for the text of a document read from UTF-8, appended to `out`, with runs
-// of ASCII copied as they stand: a character the mode cannot write, and a
-// malformed sequence, become `fallback`.
+// of ASCII copied as they stand. A character the mode cannot write is written as
+// its near twin where it has one (the wave dash and the other characters JIS and
+// CP932 map apart, dashes, the bullet); one without, and a malformed sequence,
+// become `fallback`.
 void AppendUtf8AsEngine(std::string& out, std::string_view utf8, TextMode mode,
                         unsigned char nbsp_byte, std::string_view fallback);
 
