@@ -17,12 +17,13 @@ packages=(
   googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools
   libjpeg62-turbo-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  zlib1g-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2 fonts-dejavu-core
   locales
   clang-format ccache
   clang libclang-rt-14-dev
   python3 curl
-  valgrind
+  giflib-tools libjpeg-turbo-progs python3-pil
 )
 if [ "${1:-}" = bench ]; then
   packages+=(links2 lynx w3m valgrind time python3.11-doc nkf)

@@ -3,6 +3,7 @@
 // browser asks for. Logs go to standard error.
 //
 //   kestravon-proxy [--service NAME] [--timeout SECONDS] [--runtime-dir DIR]
+//                   [--quiet] [--parent PID] [--language en|ja]   (--help: all of them)
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -12,68 +13,40 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/async.h"
 #include "core/hidden_window.h"
 #include "core/main_loop.h"
+#include "core/preferences.h"
 #include "core/wait_table.h"
 #include "ipc/runtime_dir.h"
 #include "net/socket_table.h"
+#include "parent_watch.h"
 #include "platform/poll_event_loop.h"
+#include "proxy_options.h"
 #include "proxy_server.h"
 
-namespace {
-
-void Usage() {
-  std::fputs(
-      "usage: kestravon-proxy [--service NAME] [--timeout SECONDS] [--runtime-dir DIR]\n"
-      "  --service NAME      the service to serve (default DDEPROXY); the browser's\n"
-      "                      DDEProxyServer setting names the same\n"
-      "  --timeout SECONDS   the limit of each upstream step (default 60)\n"
-      "  --quiet             log failures only, not every request\n"
-      "  --runtime-dir DIR   where services live (default: $KESTRAVON_RUNTIME_DIR,\n"
-      "                      else $XDG_RUNTIME_DIR/kestravon, else /tmp/kestravon-UID)\n",
-      stderr);
-}
-
-bool ParseArgs(int argc, char** argv, kv::proxy::ProxyOptions* options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") return false;
-    if (arg == "--quiet") {
-      options->relay.log_requests = false;
-      continue;
-    }
-    if (i + 1 >= argc) return false;
-    std::string_view value = argv[++i];
-    if (arg == "--service") {
-      if (value.empty() || value.size() > kv::kIpcMaxServiceName) return false;
-      options->service = value;
-    } else if (arg == "--timeout") {
-      unsigned seconds = 0;
-      auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-      if (ec != std::errc() || p != value.data() + value.size() || seconds == 0 ||
-          seconds > 24 * 3600) {
-        return false;
-      }
-      options->relay.step_timeout = kv::platform::Millis{seconds * 1000LL};
-    } else if (arg == "--runtime-dir") {
-      kv::Ipc_SetRuntimeDirectory(std::string(value));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  kv::proxy::ProxyOptions options;
-  if (!ParseArgs(argc, argv, &options)) {
-    Usage();
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  kv::proxy::ProxyCommandLine line = kv::proxy::ProxyOptions_Parse(arguments);
+  if (line.help) {
+    std::fwrite(kv::proxy::ProxyOptions_Help().data(), 1, kv::proxy::ProxyOptions_Help().size(),
+                stdout);
+    return 0;
+  }
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "kestravon-proxy: %s\n%.*s", line.error.c_str(),
+                 static_cast<int>(kv::proxy::ProxyOptions_Usage().size()),
+                 kv::proxy::ProxyOptions_Usage().data());
     return 2;
   }
+  kv::proxy::ProxyOptions& options = line.options;
+  if (!line.runtime_dir.empty()) kv::Ipc_SetRuntimeDirectory(line.runtime_dir);
+  // The engine's own messages (a host that has no address) follow the browser's
+  // language; this program's log lines are English.
+  kv::Prefs().use_japanese_dlgmsg = line.japanese;
+  kv::Prefs().use_japanese_menu = line.japanese;
   // A peer that goes away must show up as an error on the write, not kill us.
   ::signal(SIGPIPE, SIG_IGN);
   sigset_t stops;
@@ -96,7 +69,10 @@ int main(int argc, char** argv) {
   int code = 1;
   {
     kv::proxy::ProxyServer server(loop, options);
-    if (server.Start()) {
+    if (line.parent != 0 && !kv::proxy::ParentWatch_Start(loop, line.parent)) {
+      std::fprintf(stderr, "kestravon-proxy: process %d, which started it, has already ended\n",
+                   line.parent);
+    } else if (server.Start()) {
       if (signals >= 0) {
         loop.watchFd(signals, kv::platform::kFdRead, [&loop](int fd, unsigned) {
           signalfd_siginfo info;
@@ -111,9 +87,10 @@ int main(int argc, char** argv) {
       code = kv::Startup_RunMainLoop();
       if (options.relay.log_requests) std::fputs("kestravon-proxy: stopped\n", stderr);
     } else {
-      std::fprintf(stderr, "kestravon-proxy: cannot serve %s (is another proxy serving it?)\n",
-                   options.service.c_str());
+      std::fprintf(stderr, "kestravon-proxy: cannot serve %s in %s: %s\n", options.service.c_str(),
+                   kv::Ipc_RuntimeDirectory().c_str(), kv::Ipc_LastError().c_str());
     }
+    kv::proxy::ParentWatch_Stop(loop);
   }
   kv::Async_KillAll();
   kv::Net_Unbind();

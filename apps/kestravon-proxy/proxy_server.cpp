@@ -2,7 +2,7 @@
 #include "proxy_server.h"
 
 #include "http_text.h"
-#include "net/proxy_sockets.h"
+#include "net/proxy_wire.h"
 
 namespace kv::proxy {
 
@@ -38,7 +38,7 @@ bool ProxyServer::Start() {
     if (!relay || !EqualNoCase(item, kProxyItem) || format != kIpcFormatText) {
       return IpcReply{false, {}};
     }
-    relay->OnRequest(transaction);
+    if (!relay->OnRequest(transaction)) return IpcReply{false, {}};
     return std::nullopt;  // answered by the relay, now or when data comes
   };
   h.on_disconnect = [this](IpcConv conv) {

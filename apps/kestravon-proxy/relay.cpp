@@ -5,7 +5,7 @@
 
 #include "core/async.h"
 #include "http_text.h"
-#include "net/proxy_sockets.h"
+#include "net/proxy_wire.h"
 
 namespace kv::proxy {
 
@@ -87,7 +87,8 @@ int Relay_Fetch(BrowserWindow*, int state, FrameDataPtr& data) {
     }
     case kLookedUp: {
       if (r.lookup_result < 0) {
-        r.Fail(502, "The proxy could not find an address for the system '" + host + "'.");
+        r.Fail(502, "The proxy could not find an address for the system '" + host + "'.",
+               ProxyEnd::kNoAddress);
         return STATE_DONE;
       }
       r.BeginStep(Relay::Step::kConnect);
@@ -96,7 +97,8 @@ int Relay_Fetch(BrowserWindow*, int state, FrameDataPtr& data) {
     }
     case kConnected: {
       if (r.connect_result < 0) {
-        r.Fail(502, "The proxy could not connect to the system '" + host + "'.");
+        r.Fail(502, "The proxy could not connect to the system '" + host + "'.",
+               ProxyEnd::kCannotConnect);
         return STATE_DONE;
       }
       r.BeginStep(Relay::Step::kSend);
@@ -106,7 +108,8 @@ int Relay_Fetch(BrowserWindow*, int state, FrameDataPtr& data) {
     case kSent:
       if (r.send_result < 0) {
         CloseUpstream(r);
-        r.Fail(502, "The request could not be sent to the system '" + host + "'.");
+        r.Fail(502, "The request could not be sent to the system '" + host + "'.",
+               ProxyEnd::kCannotSend);
         return STATE_DONE;
       }
       return Receive(r);
@@ -114,7 +117,7 @@ int Relay_Fetch(BrowserWindow*, int state, FrameDataPtr& data) {
       int n = r.receive_result;
       if (n < 0) {
         CloseUpstream(r);
-        r.Fail(502, "The connection to the system '" + host + "' failed.");
+        r.Fail(502, "The connection to the system '" + host + "' failed.", ProxyEnd::kClosed);
         return STATE_DONE;
       }
       if (n == 0) {
@@ -176,8 +179,8 @@ bool Relay::OnPoke(std::string_view block) {
       return true;
     case RequestAssembler::State::kFailed:
       StopTimer();
-      Log("refused: " + Decimal(static_cast<std::uint64_t>(assembler_.error().status)) + " " +
-          assembler_.error().reason);
+      LogFailure("refused: " + Decimal(static_cast<std::uint64_t>(assembler_.error().status)) +
+                 " " + assembler_.error().reason);
       Answer(ErrorResponse(assembler_.error().status, assembler_.error().reason));
       return true;
     case RequestAssembler::State::kComplete:
@@ -195,9 +198,14 @@ bool Relay::OnPoke(std::string_view block) {
   return true;
 }
 
-void Relay::OnRequest(std::uint32_t transaction) {
+bool Relay::OnRequest(std::uint32_t transaction) {
+  if (waiting_.size() >= kMaxWaitingRequests) {
+    LogFailure("refused: more than " + Decimal(kMaxWaitingRequests) + " requests waiting");
+    return false;
+  }
   waiting_.push_back(transaction);
   Serve();
+  return true;
 }
 
 void Relay::BeginStep(Step step) {
@@ -218,7 +226,8 @@ void Relay::PauseForBrowser() {
 void Relay::Received(std::string_view bytes) {
   if (upstream_done_) return;
   if (!filter_.Feed(bytes, out_)) {
-    Fail(502, "The answer of the system '" + request().target.host + "' is malformed.");
+    Fail(502, "The answer of the system '" + request().target.host + "' is malformed.",
+         ProxyEnd::kMalformed);
     return;
   }
   if (filter_.complete()) UpstreamEnded();
@@ -231,27 +240,39 @@ void Relay::UpstreamEnded() {
   bool whole = filter_.Finish(out_);
   if (!whole && given_ == 0) {
     // Nothing went to the browser yet, so it can still be told plainly.
-    Fail(502, "The system '" + request().target.host +
-                  "' closed the connection before its answer was complete.");
+    Fail(502,
+         "The system '" + request().target.host +
+             "' closed the connection before its answer was complete.",
+         ProxyEnd::kClosed);
     return;
   }
   upstream_done_ = true;
   broken_ = !whole;
-  Log(Decimal(static_cast<std::uint64_t>(filter_.status())) + ", " + Decimal(filter_.body_bytes()) +
-      " bytes" + (whole ? "" : ", cut short"));
+  end_ = whole ? ProxyEnd::kComplete : ProxyEnd::kClosed;
+  std::string outcome = Decimal(static_cast<std::uint64_t>(filter_.status())) + ", " +
+                        Decimal(filter_.body_bytes()) + " bytes";
+  if (whole) {
+    Log(outcome);
+  } else {
+    LogFailure(outcome + ", cut short");
+  }
   Serve();
 }
 
-void Relay::Fail(int status, const std::string& reason) {
+void Relay::Fail(int status, const std::string& reason, ProxyEnd end) {
   if (upstream_done_) return;
   StopTimer();
   upstream_done_ = true;
-  Log(Decimal(static_cast<std::uint64_t>(status)) + ": " + reason);
+  end_ = end;
+  LogFailure(Decimal(static_cast<std::uint64_t>(status)) + ": " + reason);
   if (given_ == 0) {
-    // Nothing reached the browser yet: it gets a page that says what went wrong.
+    // Nothing reached the browser yet: it gets a page that says what went wrong,
+    // and the page's first block carries the end note that says it to a browser
+    // that knows notes.
     out_ = ErrorResponse(status, reason);
     out_at_ = 0;
     broken_ = false;
+    page_ = true;
   } else {
     broken_ = true;
   }
@@ -270,8 +291,10 @@ void Relay::Serve() {
     std::size_t available = out_.size() - out_at_;
     if (available > 0) {
       std::size_t n = std::min(available, kBlockData);
-      server_.Answer(conv_, waiting_.front(),
-                     {true, Proxy_EncodeBlock(std::string_view(out_).substr(out_at_, n))});
+      std::string_view piece = std::string_view(out_).substr(out_at_, n);
+      server_.Answer(
+          conv_, waiting_.front(),
+          {true, page_ && given_ == 0 ? Proxy_EncodeEnd(end_, piece) : Proxy_EncodeBlock(piece)});
       waiting_.pop_front();
       out_at_ += n;
       given_ += n;
@@ -281,7 +304,10 @@ void Relay::Serve() {
     ended_ = true;
     if (broken_) {
       // The answer is incomplete, so it is not ended the normal way (a request
-      // answered with no bytes): the conversation is cut instead.
+      // answered with no bytes): the last answer is an end note that says what
+      // went wrong, and the conversation is cut (all an older browser sees).
+      server_.Answer(conv_, waiting_.front(), {true, Proxy_EncodeEnd(end_)});
+      waiting_.pop_front();
       server_.Disconnect(conv_);
       Retire();
       return;
@@ -304,7 +330,7 @@ void Relay::Serve() {
 
 void Relay::OnTimeout() {
   if (!started_ && !upstream_done_) {
-    Log("the browser's request did not arrive in time");
+    LogFailure("the browser's request did not arrive in time");
     ended_ = true;
     server_.Disconnect(conv_);
     Retire();
@@ -314,8 +340,12 @@ void Relay::OnTimeout() {
   if (socket != 0) CloseSocket(socket);
   socket = 0;
   static const char* const kStep[] = {"find its address", "connect", "send the request", "answer"};
-  Fail(504, "The system '" + request().target.host + "' took too long to " +
-                kStep[static_cast<int>(step_)] + ".");
+  static const ProxyEnd kEnd[] = {ProxyEnd::kLookupTimedOut, ProxyEnd::kCannotConnect,
+                                  ProxyEnd::kCannotSend, ProxyEnd::kNoDataInTime};
+  Fail(504,
+       "The system '" + request().target.host + "' took too long to " +
+           kStep[static_cast<int>(step_)] + ".",
+       kEnd[static_cast<int>(step_)]);
 }
 
 void Relay::StopFetch() {
@@ -332,6 +362,10 @@ void Relay::StopTimer() {
 
 void Relay::Log(const std::string& what) const {
   if (!options_.log_requests) return;
+  LogFailure(what);
+}
+
+void Relay::LogFailure(const std::string& what) const {
   std::fprintf(stderr, "kestravon-proxy: [%u] %s\n", conv_, what.c_str());
 }
 

@@ -6,9 +6,10 @@
 // The upstream fetch is a cooperative thread of the engine's connection functions
 // (look-up, connect, send, receive) over the direct socket binding. Every upstream
 // step has a time-out; a fetch that fails before any byte reached the browser is
-// answered with a short "502 Bad Gateway" (or "504 Gateway Timeout") page, and one
-// that fails later ends the conversation. When the browser ends the conversation
-// the fetch is stopped and its socket closed.
+// answered with a short "502 Bad Gateway" (or "504 Gateway Timeout") page whose
+// first block carries an end note naming the failure, and one that fails later
+// ends with an end note and then the end of the conversation (net/proxy_wire.h). When the browser
+// ends the conversation the fetch is stopped and its socket closed.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "http_request.h"
 #include "ipc/server.h"
 #include "net/connection.h"
+#include "net/proxy_wire.h"
 #include "platform/event_loop.h"
 #include "response_filter.h"
 
@@ -28,10 +30,13 @@ inline constexpr std::size_t kBlockData = 4096;
 // Reading from the server pauses while this much waits for the browser.
 inline constexpr std::size_t kOutputHighWater = 256 * 1024;
 inline constexpr std::size_t kOutputLowWater = 64 * 1024;
+// The browser asks for one block at a time; more requests than this waiting at once
+// are refused, so a client cannot make the server queue without bound.
+inline constexpr std::size_t kMaxWaitingRequests = 16;
 
 struct RelayOptions {
   platform::Millis step_timeout{60000};  // each upstream step, and the browser's request
-  bool log_requests = true;              // one line per request and per answer on stderr
+  bool log_requests = true;  // one line per request and per answer on stderr; failures always
 };
 
 class Relay {
@@ -45,15 +50,17 @@ class Relay {
 
   // The browser pokes part of its request. False refuses the poke.
   bool OnPoke(std::string_view block);
-  // The browser asks for the next block of the answer.
-  void OnRequest(std::uint32_t transaction);
+  // The browser asks for the next block of the answer. False refuses the request
+  // (too many wait already).
+  bool OnRequest(std::uint32_t transaction);
+  std::size_t waiting() const { return waiting_.size(); }
 
   // For the fetch thread.
   enum class Step { kLookup, kConnect, kSend, kReceive };
   void BeginStep(Step step);
   void Received(std::string_view bytes);
   void UpstreamEnded();
-  void Fail(int status, const std::string& reason);
+  void Fail(int status, const std::string& reason, ProxyEnd end);
   bool Finished() const { return upstream_done_; }
   bool OutputFull() const { return out_.size() - out_at_ >= kOutputHighWater; }
   void PauseForBrowser();
@@ -74,7 +81,9 @@ class Relay {
   void OnTimeout();
   void StopFetch();
   void StopTimer();
+  // A line for every request (unless quiet), and one for every failure (always).
   void Log(const std::string& what) const;
+  void LogFailure(const std::string& what) const;
   void Retire();
 
   IpcServer& server_;
@@ -89,7 +98,9 @@ class Relay {
   std::deque<std::uint32_t> waiting_;
   bool upstream_done_ = false;  // nothing more will come from upstream
   bool broken_ = false;         // end the conversation instead of a clean end
-  bool ended_ = false;          // the end has been answered (or the conversation cut)
+  bool page_ = false;           // out_ is the proxy's own page about a failure
+  ProxyEnd end_ = ProxyEnd::kComplete;
+  bool ended_ = false;  // the end has been answered (or the conversation cut)
   bool started_ = false;
   bool paused_ = false;
   Step step_ = Step::kLookup;

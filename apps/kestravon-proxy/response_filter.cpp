@@ -153,6 +153,7 @@ bool ResponseFilter::TakeHead(std::string& out) {
   }
   std::optional<std::uint64_t> length;
   bool length_conflict = false;
+  bool lengths_differ = false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::size_t colon = lines[i].find(':');
     if (colon == std::string_view::npos) continue;  // the empty line at the end, too
@@ -166,9 +167,10 @@ bool ResponseFilter::TakeHead(std::string& out) {
     } else if (EqualNoCase(name, "Content-Length")) {
       std::uint64_t n = 0;
       auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-      if (ec != std::errc() || p != value.data() + value.size() || value.empty() ||
-          (length && *length != n)) {
+      if (ec != std::errc() || p != value.data() + value.size() || value.empty()) {
         length_conflict = true;
+      } else if (length && *length != n) {
+        lengths_differ = true;
       } else {
         length = n;
       }
@@ -176,6 +178,12 @@ bool ResponseFilter::TakeHead(std::string& out) {
   }
   bool no_body =
       head_only_ || (status_ >= 100 && status_ < 200) || status_ == 204 || status_ == 304;
+  if (lengths_differ && !no_body && !chunked_) {
+    // Two lengths: whichever is taken, the other reader of this answer may take
+    // the other one, and a body could pass for whole when it is not.
+    failed_ = true;
+    return false;
+  }
   if (chunked_ && !no_body) {
     // The coding is removed, so the headers that describe it go too.
     out += status_line;

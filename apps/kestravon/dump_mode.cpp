@@ -13,6 +13,7 @@
 #include "core/main_loop.h"
 #include "core/preferences.h"
 #include "core/startup.h"
+#include "dump_signals.h"
 #include "platform/clock.h"
 #include "platform/poll_event_loop.h"
 #include "platform/text_codec.h"
@@ -56,9 +57,10 @@ class TerminalWriter {
   }
 
   // A text stream ends with a line end, so the next prompt or file starts afresh.
-  void End() {
+  // False when the text did not all reach the reader (one that went away, `| head`).
+  bool End() {
     if (written_ && last_ != '\n') Put("\n");
-    std::fflush(stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
   }
 
  private:
@@ -124,24 +126,28 @@ class DumpShell final : public StartupShell {
     MainLoop_Attach();
     // The load ends when the window has no thread left; network waits block in
     // poll() meanwhile.
-    while (HasThreads(window_)) {
+    while (HasThreads(window_) && !DumpSignals_Caught()) {
       if (!loop_.runUntilIdle()) break;
-      if (HasThreads(window_)) loop_.waitAndDispatch();
+      if (HasThreads(window_) && !DumpSignals_Caught()) loop_.waitAndDispatch();
     }
-    int code = Export();
+    // Stopped by a signal: nothing is printed, and the end is as orderly as ever.
+    int code = DumpSignals_Caught() ? 128 + DumpSignals_Caught() : Export();
     Window_DestroyAll();
     return code;
   }
 
  private:
   int Export() {
+    // A shortcut file that held no address: the home page that stood in is not
+    // what was asked for.
+    if (!Startup_State().command_line.unusable_shortcut.empty()) return kNoDocument;
     DocumentStore& store = Window_Documents(window_);
     Document* document = store.Current();
     if (!document || window_->last_load_result != kLoadHandled) return kNoDocument;
     TerminalWriter out;
     if (!store.ExportTextTo(*document, [&out](std::string_view piece) { out.Write(piece); }))
       return kNoDocument;
-    out.End();
+    if (!out.End()) return kNoDocument;
     return kDumped;
   }
 
@@ -164,6 +170,7 @@ int Dump_Main(std::span<const std::string> arguments) {
   platform::SystemClock clock;
   platform::PollEventLoop loop(clock);
   platform::setEventLoop(&loop);
+  DumpSignals_Install(loop);
   ErrorLog_SetViewFactory([](BrowserWindow*, bool) { return std::make_unique<StderrLogView>(); });
   int code = 0;
   {
@@ -171,6 +178,7 @@ int Dump_Main(std::span<const std::string> arguments) {
     code = Startup_Main(rest, shell);
     if (!shell.ran()) code = kNotStarted;
   }
+  DumpSignals_Remove(loop);
   platform::setEventLoop(nullptr);
   return code;
 }

@@ -18,13 +18,17 @@
 #include "core/async.h"
 #include "core/error.h"
 #include "core/home_page.h"
+#include "core/messages.h"
 #include "core/preferences_file.h"
 #include "core/startup.h"
+#include "dde/automation.h"
 #include "document/history_hooks.h"
 #include "document/jconv_output.h"
 #include "document/view_hooks.h"
 #include "document/window_store.h"
+#include "images/images.h"
 #include "ipc/ipc.h"
+#include "layout/layout_install.h"
 #include "navigation/navigation_setup.h"
 #include "navigation/window_history.h"
 #include "net/connection.h"
@@ -40,6 +44,13 @@ namespace {
 // document model records into, so both record in one place.
 class BrowserLoadHooks final : public LoadHooks {
  public:
+  void ForgetImages(BrowserWindow*, Document& document) override { Image_ResetDocument(document); }
+  void StartImageThread(BrowserWindow* window, Document& document) override {
+    Image_StartLoader(window, document, !Prefs().display_inline_images);
+  }
+  bool PushImageLoader(BrowserWindow* window, Document& document, bool local_only) override {
+    return Image_PushLoader(window, document, local_only);
+  }
   void RecordWindowHistory(BrowserWindow* window, std::string_view url) override {
     History_Hooks().RecordInWindow(window, url);
   }
@@ -48,6 +59,12 @@ class BrowserLoadHooks final : public LoadHooks {
     history.RecordVisit(url, title, history.Now());
   }
   void LoadEnded(BrowserWindow* window) override { WindowHistory_LoadEnded(window); }
+  // The ends of loads and windows, for the programs that drive the browser.
+  void AutomationReply(BrowserWindow* window, int outcome) override {
+    Dde_LoadFinished(window, outcome);
+  }
+  void UrlEcho(BrowserWindow* window) override { Dde_UrlEcho(window); }
+  void WindowClosing(BrowserWindow* window) override { Dde_WindowClosing(window); }
 };
 
 // The document model's calls to the view: the scroll position is the window
@@ -92,7 +109,7 @@ bool BindSockets() {
   const CommandLine& line = Startup_State().command_line;
   Net_Bind(line.direct_network ? 1 : 0, line.dde_proxy ? 1 : 0);
   // Local files still load without a network.
-  if (line.direct_network && !Net_IsAvailable()) Error_Report(nullptr, kErrorNetworkInit);
+  if (line.direct_network && !Net_IsAvailable()) Error_Report(nullptr, kMsgNetworkInit);
   return true;
 }
 
@@ -123,6 +140,9 @@ void Browser_InstallEngine() {
   Load_SetHooks(&load_hooks);
   View_SetHooks(&view_hooks);
   WindowStore_Install();
+  Layout_Install();
+  Images_Install();
+  Startup_SetShutdownStep(ShutdownStep::kImageCache, Image_FreeAll);
   Navigation_Install();
   Preferences_SetFileTypeSections(
       {FileType_InitDefaults, FileType_Load, [] { FileType_Save(); }, FileType_FreeAll});

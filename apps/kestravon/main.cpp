@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "browser_options.h"
 #include "dump_mode.h"
 #include "engine_setup.h"
 #include "window_program.h"
@@ -34,6 +35,7 @@ std::optional<int> RunHeadlessMode(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (auto code = kv::BrowserOptions_Handle(arguments, stdout, stderr)) return *code;
   if (std::optional<int> code = RunHeadlessMode(arguments)) return *code;
   const std::string program = kv::WindowProgram_Path();
   argv[0] = const_cast<char*>(program.c_str());

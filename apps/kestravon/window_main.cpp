@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "automation_setup.h"
 #include "core/startup.h"
+#include "display_check.h"
 #include "engine_setup.h"
 #include "platform/qt/qt_event_loop.h"
+#include "screenshot_mode.h"
 #include "shell/errors_dialog.h"
 #include "shell/startup_shell.h"
 
@@ -49,6 +52,15 @@ void WatchEndSignals() {
 int main(int argc, char** argv) {
   kv::Browser_InstallEngine();
   // Modes that use Qt but show no window go here, before the application starts.
+  {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (kv::Screenshot_Requested(arguments)) return kv::Screenshot_Main(argc, argv, arguments);
+  }
+  if (kv::DisplayCheck_NoneConfigured()) {
+    kv::DisplayCheck_Report();
+    return 1;
+  }
+  kv::DisplayCheck_Install();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestravon"));
 
@@ -58,6 +70,7 @@ int main(int argc, char** argv) {
   // Errors dialogs are owned by their document window's frame once the window record
   // names it; until then they stand on their own.
   kv::shell::ErrorsDialog_Install(nullptr);
+  kv::AutomationSetup_Install();
 
   // Qt has taken its own options out of argv already.
   std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -41,7 +41,7 @@ void InstallCoreSeams() {
   ErrorWindowHooks hooks;
   hooks.automation_result = [](BrowserWindow* window) -> int* {
     if (!Window_Exists(window) || window->automation_request == 0) return nullptr;
-    return &window->window_id;
+    return &window->automation_result;
   };
   hooks.stop_animation = [](BrowserWindow* window) {
     return Window_Exists(window) && window->frame && window->frame->StopAnimation();

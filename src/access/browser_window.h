@@ -63,10 +63,13 @@ struct BrowserWindow {
   bool loading = false;  // the main load thread runs
   std::unique_ptr<DocumentStore> documents;
 
-  // From a program-wide counter that starts at 1. While the window serves an
-  // automation request, a failure replaces it by a negative result code.
+  // From a program-wide counter that starts at 1; a window keeps its id.
   int window_id = 0;
-  int automation_request = 0;  // non-zero while loading for an automation client
+  // The transaction of an automation client the window loads for; 0 when none.
+  int automation_request = 0;
+  // While it does, the first failure reported leaves its negative result code
+  // here (0 until then); the client is told it in place of the window id.
+  int automation_result = 0;
   FormatAtom last_presented_format = 0;
   bool opened_for_automation = false;
   StatusStack status;

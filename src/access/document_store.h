@@ -35,6 +35,9 @@ class DocumentStore {
   virtual void Drop(Document& /*document*/) {}
   // Marks the links visited since the document was made.
   virtual void MarkVisited(Document& /*document*/) {}
+  // The document stands for another URL from now on (a local file shown as if it
+  // came from there): its links resolve against it and its cache entry is under it.
+  virtual void SetUrl(Document& /*document*/, std::string_view /*url*/) {}
 
   virtual std::string Url(const Document& /*document*/) { return {}; }
   virtual std::optional<std::string> Title(const Document& /*document*/) { return std::nullopt; }

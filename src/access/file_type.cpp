@@ -271,6 +271,13 @@ int FileType_Save() {
   return batch.Commit();
 }
 
+void FileType_Remove(const FileType* record) {
+  auto& table = Table();
+  auto it = std::find_if(table.begin(), table.end(),
+                         [record](const auto& r) { return r.get() == record; });
+  if (it != table.end()) table.erase(it);
+}
+
 void FileType_FreeAll() {
   Table().clear();
 }

@@ -96,6 +96,9 @@ std::vector<FileType*> FileType_All();
 void FileType_Load();
 // Writes the sections; 0 or a negative errno value.
 int FileType_Save();
+// Takes the record out of the table and frees it (a type an automation client
+// registered a viewer for, when it unregisters).
+void FileType_Remove(const FileType* record);
 void FileType_FreeAll();
 
 }  // namespace kv

@@ -26,6 +26,13 @@ FormatAtom Format_Atom(std::string_view name) {
   return index < 0 ? 0 : index + 1;
 }
 
+FormatAtom Format_Find(std::string_view name) {
+  auto& table = Table();
+  if (!table || name.empty()) return 0;
+  int index = HashTable_Find(table.get(), name, nullptr, nullptr);
+  return index < 0 ? 0 : index + 1;
+}
+
 FormatAtom Format_TypeAtom(std::string_view type) {
   return Format_Atom(Str_Lower(type));
 }

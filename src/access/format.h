@@ -22,6 +22,9 @@ inline constexpr std::string_view kFormatAny = "*/*";
 // The atom of a name, compared byte for byte; created when new. 0 for an empty name
 // or one holding a NUL byte.
 FormatAtom Format_Atom(std::string_view name);
+// The atom of a name the program knows already (compared byte for byte), or 0;
+// nothing is created.
+FormatAtom Format_Find(std::string_view name);
 // The atom for a type token received from outside (a Content-Type, a transfer
 // encoding, a file type): ASCII letters are folded to lower case first, so that
 // "Text/HTML" and "text/html" name the same format.

@@ -19,6 +19,24 @@ bool Extend(std::size_t& matched, std::string_view pattern, char c) {
   return matched == pattern.size();
 }
 
+// Whether the data begins like a status line ("HTTP/", any case): an answer that
+// does not is a bare document with no header block to wait for. Unknown while
+// fewer than five bytes have come and they still fit.
+enum class StatusStart { kYes, kNo, kNotYet };
+
+StatusStart LooksLikeStatusLine(const InputChunk& head) {
+  constexpr std::string_view kMagic = "HTTP/";
+  std::size_t seen = 0;
+  for (const InputChunk* c = &head; c && seen < kMagic.size(); c = c->next.get()) {
+    for (char ch : Chunk_Unread(*c)) {
+      char upper = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+      if (upper != kMagic[seen]) return StatusStart::kNo;
+      if (++seen == kMagic.size()) return StatusStart::kYes;
+    }
+  }
+  return StatusStart::kNotYet;
+}
+
 // Frees every chunk after the head and empties the head.
 void Discard(InputChunk& head) {
   head.next.reset();
@@ -54,6 +72,13 @@ int Headers_Read(BrowserWindow*, int state, FrameDataPtr& data) {
         before = before->next.get();
       before->next.reset();
     }
+    return STATE_DONE;
+  }
+
+  // A bare document (no status line) has no header block: its end may be the end
+  // of the data, and it may be of any length.
+  if (d.status_line_expected && d.received < 5 &&
+      LooksLikeStatusLine(*d.head) == StatusStart::kNo) {
     return STATE_DONE;
   }
 

@@ -19,6 +19,10 @@ struct HeadersReadData : FrameData {
   std::size_t received = 0;
   std::size_t crlf_matched = 0;  // of CR LF CR LF
   std::size_t lf_matched = 0;    // of LF LF
+  // The block is an HTTP answer's head: data that does not begin with "HTTP/" is a
+  // bare document, and the read ends at once (its end may be the end of the data,
+  // and it may be of any length).
+  bool status_line_expected = false;
 };
 
 // *result: the last receive count, positive when the end of the block was found or

@@ -24,15 +24,20 @@ enum LoadFlags : int {
   kLoadQuiet = 8,          // report no failure message
 };
 
-// What a load routine leaves for its caller besides failures (0 or less).
-inline constexpr int kLoadHandled = 29999;  // loaded and handled, or a message already shown
-inline constexpr int kLoadMoved = 29998;    // the URL record's current address was changed
-inline constexpr int kLoadNoData = -9999;   // nothing came, and nothing needs saying
-inline constexpr int kLoadNetworkFailure = -1;
-inline constexpr int kLoadBadRequest = -2;
-inline constexpr int kLoadRefusedInline = -10;
-inline constexpr int kLoadNotFound = -403;  // a local file that is missing or unreadable
-inline constexpr int kLoadNoStream = -501;  // no converter for the type
+// What a load routine leaves for its caller: above 0 a success, 0 or less a
+// failure. Results travel as int through the state functions' result pointers.
+enum LoadResult : int {
+  kLoadHandled = 29999,      // loaded and handled, or a message already shown
+  kLoadMoved = 29998,        // the URL record's current address was changed
+  kLoadFailed = 0,           // failed; the loader says so
+  kLoadNetworkFailure = -1,  // the connection failed; the loader says so
+  kLoadBadRequest = -2,      // the request could not be built or was refused
+  kLoadRefusedInline = -10,
+  kLoadNotFound = -403,         // a local file that is missing or unreadable
+  kLoadNoStream = -501,         // no converter for the type
+  kLoadFailedReported = -9998,  // failed, and the message that says why has been shown
+  kLoadNoData = -9999,          // nothing came, and nothing needs saying
+};
 
 // Methods and their names ("GET", "POST", anything else "INVALID-METHOD").
 inline constexpr int kMethodGet = 1;

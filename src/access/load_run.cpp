@@ -5,13 +5,13 @@
 #include "access/url.h"
 #include "access/url_record.h"
 #include "core/error.h"
+#include "core/messages.h"
 
 namespace kv {
 
 namespace {
 
 // "This program doesn't support the protocol for accessing '%s'."
-constexpr int kPairNoProtocol = 37;
 
 constexpr int kFollowing = 1;
 
@@ -44,7 +44,7 @@ bool Load_PushProtocol(BrowserWindow* window, LoadRequest* request, int* result)
   const AccessProtocol* protocol = Protocol_Find(*request);
   if (!protocol) {
     if (!(request->flags & kLoadQuiet)) {
-      Error_Report(window, kPairNoProtocol, Url_ForDisplay(request->url->current));
+      Error_Report(window, kMsgNoProtocol, Url_ForDisplay(request->url->current));
     }
     *result = kLoadHandled;  // the message is the answer: nothing more to say
     return false;

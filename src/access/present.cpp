@@ -69,6 +69,12 @@ void Present_SetChecks(PresentChecks checks) {
 StreamPtr Present_Create(BrowserWindow* window, LoadRequest* request, ConverterParameter* parameter,
                          FormatAtom input, FormatAtom wanted, StreamPtr sink) {
   if (Window_Exists(window)) window->last_presented_format = input;
+  // A document an automation client asked to have saved goes to its file, whatever
+  // its type would present it with.
+  if (request && request->save) {
+    return Writer(FileWriterKind::kForSave, window, request, parameter, input, wanted,
+                  std::move(sink));
+  }
   const PresentChecks& checks = R().checks;
   FileType* record = FileType_ByAtom(input);
   if (record) {

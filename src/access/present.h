@@ -4,7 +4,9 @@
 // a single-document viewer application, through a helper program, through the
 // type's internal presenter (HTML, plain text, the image viewer, the sound
 // player), or, for a type nothing is known of, through the file writer that asks
-// the user what to do.
+// the user what to do. A request with its save flag set (an automation client
+// asked for the document in a file) always goes to that file writer, which saves
+// to the request's save path.
 //
 // The internal presenters and the file writers live in the subsystems that come
 // later; each registers its constructor here. One that is not registered builds no

@@ -6,6 +6,7 @@
 #include "access/url.h"
 #include "access/url_record.h"
 #include "core/error.h"
+#include "core/messages.h"
 #include "core/preferences.h"
 #include "platform/process.h"
 
@@ -14,8 +15,6 @@ namespace kv {
 namespace {
 
 // Message pairs: "connect to '%s'" and "connect to '%s' and log in as '%s'".
-constexpr int kPairConnectTo = 38;
-constexpr int kPairConnectAndLogIn = 39;
 
 bool StartDetached(const std::vector<std::string>& argv) {
   platform::ProcessStart started = platform::Process_Start(argv);
@@ -99,9 +98,9 @@ int Url_TelnetLoad(BrowserWindow* window, LoadRequest* request) {
     if (argv && Launcher()(*argv)) return kLoadHandled;
   }
   if (user) {
-    Error_Report(window, kPairConnectAndLogIn, host, *user);
+    Error_Report(window, kMsgTelnetAs, host, *user);
   } else {
-    Error_Report(window, kPairConnectTo, host);
+    Error_Report(window, kMsgTelnetTo, host);
   }
   return kLoadHandled;
 }

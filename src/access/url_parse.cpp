@@ -1,6 +1,8 @@
 // Splitting, resolving and simplifying URLs; see url.h.
 #include "access/url.h"
 
+#include <vector>
+
 #include "core/str.h"
 
 namespace kv {
@@ -61,6 +63,42 @@ struct PathCursor {
   // Takes the next input byte as it is.
   void Keep() { done.push_back(input[next++]); }
 };
+
+// The dot segments of a path that begins at the root ("/a/../b", "/./c", "/../d"),
+// as RFC 3986 5.2.4 removes them: ".." never climbs above the root. A query stays
+// as it is. `path` is the text after the leading '/'.
+std::string RootPathWithoutDots(std::string_view path) {
+  std::size_t query = path.find('?');
+  std::string_view segments = path.substr(0, query);
+  std::vector<std::string_view> kept;
+  bool ends_in_directory = false;
+  std::size_t at = 0;
+  while (at <= segments.size()) {
+    std::size_t slash = segments.find('/', at);
+    std::size_t end = slash == npos ? segments.size() : slash;
+    std::string_view segment = segments.substr(at, end - at);
+    bool last = slash == npos;
+    if (segment == "..") {
+      if (!kept.empty()) kept.pop_back();
+      ends_in_directory = last;
+    } else if (segment == ".") {
+      ends_in_directory = last;
+    } else {
+      kept.push_back(segment);
+      ends_in_directory = false;
+    }
+    if (last) break;
+    at = slash + 1;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) out += '/';
+    out += kept[i];
+  }
+  if (ends_in_directory && !kept.empty()) out += '/';
+  if (query != npos) out += path.substr(query);
+  return out;
+}
 
 }  // namespace
 
@@ -144,7 +182,7 @@ std::string Url_Resolve(std::string_view url_in, std::string_view base_in, int f
   if (flags & URL_PATH) {
     if (url.absolute) {
       if (punct) out += '/';
-      out += *url.absolute;
+      out += RootPathWithoutDots(*url.absolute);
     } else if (base.absolute) {
       if (punct) out += '/';
       out += *base.absolute;
@@ -191,9 +229,15 @@ void Url_Simplify(std::string& whole) {
     const std::size_t i = p.done.size();
     if (p.DotDotAt(i)) {
       const auto j = i == 0 ? npos : p.done.rfind('/');
-      // Kept: ".." with no segment before it, after another "..", or right after
-      // the "//" that begins a host.
-      if (j == npos || p.DotDotAt(j) || (j >= 1 && p.done[j - 1] == '/')) {
+      if (j != npos && j >= 1 && p.done[j - 1] == '/') {
+        // Right after the "//" that begins a host: ".." cannot climb above the
+        // root, so it goes.
+        p.next += 3;
+        continue;
+      }
+      // Kept: ".." with no segment before it, or after another "..", in a
+      // relative reference that has no base to go above.
+      if (j == npos || p.DotDotAt(j)) {
         p.Keep();
         continue;
       }

@@ -10,6 +10,7 @@
 #include "access/window_title.h"
 #include "core/dbcs.h"
 #include "core/error.h"
+#include "core/message_format.h"
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/str.h"
@@ -19,7 +20,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kPairNoUrl = 24;
 constexpr std::size_t kStatusTextMax = 1024;
 
 // How a main load starts: what Window_LoadUrl was asked, and for a load that a
@@ -80,14 +80,30 @@ void StartImages(BrowserWindow* window, Document& document) {
   }
 }
 
+// A load that starts no thread ends at once: the commands, the automation reply
+// (so the client is answered now rather than by whatever load comes next), the echo.
+void EndAtOnce(BrowserWindow* window, int outcome) {
+  RefreshCommands(window);
+  LoadHooks& hooks = Load_Hooks();
+  if (window->automation_request != 0) hooks.AutomationReply(window, outcome);
+  hooks.UrlEcho(window);
+}
+
+// The end of every finishing state of a main load: the same, then the hook of a
+// main load's end.
+void EndLoad(BrowserWindow* window, int outcome) {
+  EndAtOnce(window, outcome);
+  Load_Hooks().LoadEnded(window);
+}
+
 void ShowCached(BrowserWindow* window, Document& document, const UrlRecord& url,
                 const MainLoadParams& params) {
   DocumentStore& store = Window_Documents(window);
   LoadHooks& hooks = Load_Hooks();
   if (&document == store.Current()) {
-    window->automation_request = 0;
     JumpToAnchor(window, document, url, false);
     StartImages(window, document);
+    EndAtOnce(window, 1);
     return;
   }
   store.MoveToEnd(document, url.current);
@@ -106,6 +122,7 @@ void ShowCached(BrowserWindow* window, Document& document, const UrlRecord& url,
   }
   StartImages(window, document);
   if (window->frame) window->frame->RefreshFrame();
+  EndAtOnce(window, 1);
 }
 
 int MainLoadStep(BrowserWindow* window, int state, FrameDataPtr& data);
@@ -126,7 +143,10 @@ void StartLoad(BrowserWindow* window, std::unique_ptr<UrlRecord> url, MainLoadPa
     ShowCached(window, *cached, *url, params);
     return;
   }
-  if (!params.options.reload && Load_Hooks().ShowExistingViewer(url->current)) return;
+  if (!params.options.reload && Load_Hooks().ShowExistingViewer(url->current)) {
+    EndAtOnce(window, 0);  // shown, but by the viewer window: this window shows nothing new
+    return;
+  }
   auto load = std::make_unique<MainLoad>();
   load->url = std::move(url);
   load->params = std::move(params);
@@ -142,15 +162,6 @@ void PopStatus(BrowserWindow* window, MainLoad& d) {
 void FreeUrl(MainLoad& d) {
   if (d.request && d.request->url == d.url.get()) d.request->url = nullptr;
   d.url.reset();
-}
-
-// The end of every finishing state: the commands, the automation reply, the echo.
-void EndLoad(BrowserWindow* window, int outcome) {
-  RefreshCommands(window);
-  LoadHooks& hooks = Load_Hooks();
-  if (window->automation_request != 0) hooks.AutomationReply(window, outcome);
-  hooks.UrlEcho(window);
-  hooks.LoadEnded(window);
 }
 
 int Begin(BrowserWindow* window, MainLoad& d) {
@@ -171,8 +182,8 @@ int Begin(BrowserWindow* window, MainLoad& d) {
   LoadRequest_ResetForLoad(*request);
   if (d.params.redirects == 0) {
     // A redirect still saves where its first load was asked to.
-    request->save = false;
-    request->save_path.clear();
+    request->save = options.save_path.has_value();
+    request->save_path = options.save_path.value_or(std::string());
   }
   request->url = d.url.get();
   request->referer = options.referer;
@@ -186,7 +197,19 @@ int Begin(BrowserWindow* window, MainLoad& d) {
 }
 
 int Failed(BrowserWindow* window, MainLoad& d) {
-  if (window->automation_request == 0 && !(d.request->flags & kLoadQuiet)) {
+  if (d.result == kLoadNoStream && !(d.request->flags & kLoadQuiet)) {
+    // Nothing here shows this type: say which type it is rather than that the
+    // load failed.
+    const bool japanese = Prefs().use_japanese_dlgmsg;
+    std::string text = Message_Format(
+        japanese
+            ? platform::Sjis("'{1}' は {2} 型のドキュメントで、表示できるテキストがありません.")
+            : std::string("'{1}' is a document of type {2} and has no text to show."),
+        {Url_ForDisplay(d.url->current), std::string(Format_Name(d.request->content_type))});
+    Error_Report(window, kMsgText, text);
+  } else if (!(d.request->flags & kLoadQuiet) && d.result != kLoadFailedReported) {
+    // For an automation client the report shows nothing; it gives the failure its
+    // code when nothing reported one before, so the client never takes it for success.
     Error_Report(window, kMsgLoadFailed, Url_ForDisplay(d.url->current));
   }
   window->loading = false;
@@ -347,8 +370,9 @@ int Window_LoadUrl(BrowserWindow* window, std::string_view url, LoadUrlOptions o
     address.assign(url);
   }
   if (address.empty()) {
-    Error_Report(window, kPairNoUrl);
+    Error_Report(window, kMsgNoUrl);
     RefreshCommands(window);
+    if (window->automation_request != 0) Load_Hooks().AutomationReply(window, 0);
     return -1;
   }
   // A new load always stops what the window was loading.
@@ -364,7 +388,7 @@ void Window_DownloadUrl(BrowserWindow* window, std::string_view url,
                         std::optional<std::string> referer) {
   if (!Window_Exists(window)) return;
   if (url.empty()) {
-    Error_Report(window, kPairNoUrl);
+    Error_Report(window, kMsgNoUrl);
     return;
   }
   if (Str_StartsWithNoCase(url, "news:")) {

@@ -27,11 +27,15 @@ struct LoadUrlOptions {
   bool reload_images = false;  // load the pictures of the document again too
   std::optional<std::string> post_data;
   std::optional<std::string> referer;
+  // Save the document to this file instead of presenting it (an automation client
+  // asked for it); the file writer of the presentation request writes there.
+  std::optional<std::string> save_path;
 };
 
 // 0 when a load was started, a cached document shown, or a viewer window brought to
 // the front; -1 when no URL was given (or no document holds a URL that is only an
-// anchor), after the message.
+// anchor), after the message. A load that starts no thread ends before this
+// returns: an automation client that asked for it is answered then.
 int Window_LoadUrl(BrowserWindow* window, std::string_view url, LoadUrlOptions options = {});
 
 void Window_DownloadUrl(BrowserWindow* window, std::string_view url,

@@ -46,6 +46,8 @@ void HandleArgument(std::string_view arg, CommandLine& line, const CommandLineEn
     std::optional<std::string> first;
     if (env.read_first_line) first = env.read_first_line(std::string(arg));
     line.startup_url = first.value_or(std::string());
+    // The home page stands in, but not without a word: the user named this file.
+    line.unusable_shortcut = first ? std::string() : std::string(arg);
     return;
   }
   std::string path =
@@ -62,15 +64,34 @@ CommandLineEnvironment CommandLine_SystemEnvironment() {
   return env;
 }
 
+std::optional<std::string> CommandLine_ShortcutUrl(std::string_view text) {
+  text = text.substr(0, text.find('\0'));  // a NUL ends the text, as it would in C
+  auto line_at = [&text](std::size_t at) {
+    std::string_view line = text.substr(at, text.find('\n', at) - at);
+    while (!line.empty() && static_cast<unsigned char>(line.back()) <= 31)
+      line.remove_suffix(1);
+    return line;
+  };
+  std::string_view first = line_at(0);
+  if (Str_EqualNoCase(first, "[InternetShortcut]")) {
+    // The Windows form: the address is the URL key of that section.
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at)) {
+      std::string_view line = line_at(++at);
+      if (line.starts_with('[')) break;  // the next section
+      if (line.size() > 4 && Str_EqualNoCase(line.substr(0, 4), "URL=")) {
+        return std::string(line.substr(4));
+      }
+    }
+    return std::nullopt;
+  }
+  if (first.empty()) return std::nullopt;
+  return std::string(first);
+}
+
 std::optional<std::string> CommandLine_ReadShortcut(const std::string& path) {
   platform::FileRead read = platform::ReadWholeFile(path, kShortcutMaxBytes);
   if (read.status != platform::FileStatus::kOk) return std::nullopt;
-  std::string line = read.bytes.substr(0, read.bytes.find('\n'));
-  line = line.substr(0, line.find('\0'));  // a NUL ends the text, as it would in C
-  while (!line.empty() && line.back() >= 1 && line.back() <= 31)
-    line.pop_back();
-  if (line.empty()) return std::nullopt;
-  return line;
+  return CommandLine_ShortcutUrl(read.bytes);
 }
 
 void Startup_ParseArguments(std::span<const std::string> arguments, CommandLine& line,

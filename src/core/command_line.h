@@ -19,6 +19,9 @@ namespace kv {
 
 struct CommandLine {
   std::string startup_url;  // empty: the home page
+  // A ".url" file named on the command line that gave no address (missing,
+  // unreadable, empty, no URL key): start-up says so.
+  std::string unusable_shortcut;
   bool direct_network = true;
   bool dde_proxy = false;
   bool grab = false;
@@ -43,9 +46,11 @@ void Startup_ParseArguments(std::span<const std::string> arguments, CommandLine&
 void Startup_ParseCommandLine(std::string_view text, CommandLine& line,
                               const CommandLineEnvironment& env);
 
-// The first line of a shortcut file with the control characters at its end removed;
-// nothing when the file cannot be read, is empty or its first line is unreasonably
-// long for a URL.
+// The address a shortcut file holds: its first line with the control characters at
+// its end removed, or, in the Windows form ("[InternetShortcut]" then "URL=..."),
+// the URL key of that section. Nothing when there is none.
+std::optional<std::string> CommandLine_ShortcutUrl(std::string_view text);
+// The same for a file; nothing also when it cannot be read or is over 64 KiB.
 std::optional<std::string> CommandLine_ReadShortcut(const std::string& path);
 
 }  // namespace kv

@@ -1,11 +1,14 @@
 // The Errors logs and the pending text; see error_log.h.
 #include "core/error_log.h"
 
+#include <errno.h>
+
 #include <cstdio>
 #include <map>
 #include <utility>
 
 #include "core/preferences.h"
+#include "platform/text_codec.h"
 
 namespace kv {
 
@@ -66,7 +69,11 @@ bool ErrorLog_HasViewFactory() {
 
 void ErrorLog_Append(BrowserWindow* window, std::string_view line) {
   if (!S().factory) {
-    std::fprintf(stderr, "kestravon: %.*s\n", static_cast<int>(line.size()), line.data());
+    // A terminal reads UTF-8, whatever the engine's own bytes are.
+    const Preferences& prefs = Prefs();
+    std::string text = platform::EngineToUtf8(line, platform::TextModeFor(prefs.code_conversion),
+                                              static_cast<unsigned char>(prefs.nbsp));
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
   }
   std::string entry(line);
   entry += kLineEnd;

@@ -18,16 +18,62 @@ namespace kv {
 
 inline constexpr int kMessagePairCount = 54;
 
-// Pairs that callers name by meaning.
+// Every pair by its meaning; callers name pairs only through these.
 enum MessagePair : int {
-  kMsgOutOfMemory = 0,
-  kMsgSaveFailed = 2,
-  kMsgNoAddress = 7,
-  kMsgLoadFailed = 22,
-  kMsgServerError = 34,
-  kMsgNotFound = 36,
-  kMsgUnexpected = 48,
-  kMsgText = 49,  // "{1}{2}": for text the caller has in the right language already
+  kMsgOutOfMemory = 0,        // operation
+  kMsgOutOfMemoryDetail = 1,  // two texts
+  kMsgSaveFailed = 2,         // file
+  kMsgViewerFileFailed = 3,   // file
+  kMsgClipboardFailed = 4,
+  kMsgNetworkInit = 5,
+  kMsgBadPreferences = 6,
+  kMsgNoAddress = 7,  // host
+  kMsgLookupTimedOut = 8,
+  kMsgLookupNotConfigured = 9,
+  kMsgConnectionClosed = 10,
+  kMsgNoDataInTime = 11,
+  kMsgCannotConnect = 12,
+  kMsgCannotSend = 13,
+  kMsgNoConnectionsLeft = 14,
+  kMsgBadClose = 15,
+  kMsgNewsNotConfigured = 16,
+  kMsgNewsNotAllowed = 17,  // server
+  kMsgNoSuchGroup = 18,
+  kMsgBadArticleRange = 19,
+  kMsgNoArticles = 20,  // group
+  kMsgNoXhdr = 21,
+  kMsgLoadFailed = 22,     // URL
+  kMsgPictureFailed = 23,  // URL
+  kMsgNoUrl = 24,
+  kMsgMapNeedsImage = 25,
+  kMsgUnexpectedFormat = 26,  // format, wanted format
+  kMsgNotUnderstood = 27,     // URL
+  kMsgBadAuthorization = 28,  // URL
+  kMsgBadRequest = 29,        // URL
+  kMsgPaymentRequired = 30,   // URL
+  kMsgForbidden = 31,         // URL
+  kMsgServerNotFound = 32,    // URL
+  kMsgNoContent = 33,         // URL
+  kMsgServerError = 34,       // URL
+  kMsgNoPassiveMode = 35,
+  kMsgNotFound = 36,       // name
+  kMsgNoProtocol = 37,     // URL
+  kMsgTelnetTo = 38,       // host
+  kMsgTelnetAs = 39,       // host, user
+  kMsgMailTo = 40,         // address
+  kMsgUnknownScheme = 41,  // scheme
+  kMsgTextNotFound = 42,   // text
+  kMsgViewerFailed = 43,   // file
+  kMsgAbortedForInput = 44,
+  kMsgHotlistDuplicate = 45,
+  kMsgAutomationBusy = 46,
+  kMsgBadImage = 47,
+  kMsgUnexpected = 48,  // two texts
+  kMsgText = 49,        // "{1}{2}": for text the caller has in the right language already
+  kMsgNoSoundDevice = 50,
+  kMsgSoundNoMemory = 51,
+  kMsgBadSound = 52,
+  kMsgSoundBusy = 53,
 };
 
 // The format of a pair in one language; pairs outside the table give pair 49.

@@ -60,6 +60,10 @@ struct Preferences {
   bool use_async_dns = true;                  // Use_Async_DNS
   bool proxy_cache = true;                    // Proxy_Cache
   std::string dde_proxy_server = "DDEPROXY";  // DDEProxyServer
+  // The longest one network load may take, in seconds (0: no limit), besides the
+  // limit of each read: a server that sends a byte now and then cannot hold a
+  // load for ever.
+  int load_time_limit = 1800;  // Load_Time_Limit
 
   // Working state, not in the file: the proxy URL (forced at start-up so that all
   // network traffic goes through the proxy server), the no-proxy list, and the
@@ -80,6 +84,11 @@ struct Preferences {
   // [Document Caching] Number, [Image Caching] Number
   int document_cache_number = 20;
   int image_cache_number = 25;
+  // [Image Caching] Memory: megabytes of pixels and files the image cache keeps;
+  // Colour_Cube: pictures are dithered to the 216-colour cube, for 256-colour
+  // displays.
+  int image_cache_memory_mb = 128;
+  bool image_colour_cube = false;
 
   // [Document Windows]; x < 0 means "let the window system place it".
   int window_width = 500;

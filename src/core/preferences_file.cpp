@@ -295,6 +295,8 @@ void Preferences_ReadAll(Preferences& prefs, const std::string& path, ScreenSize
   services.Boolean("Use_Async_DNS", prefs.use_async_dns);
   services.Boolean("Proxy_Cache", prefs.proxy_cache);
   services.TextInto("DDEProxyServer", prefs.dde_proxy_server, 256);
+  services.Int("Load_Time_Limit", prefs.load_time_limit);
+  prefs.load_time_limit = std::clamp(prefs.load_time_limit, 0, 7 * 24 * 3600);
 
   SectionReader settings(path, "Settings");
   settings.Color("Anchor Color", prefs.anchor_color);
@@ -313,7 +315,10 @@ void Preferences_ReadAll(Preferences& prefs, const std::string& path, ScreenSize
   main.TextInto("Home Page", prefs.home_page, 1024);
 
   SectionReader(path, "Document Caching").Int("Number", prefs.document_cache_number);
-  SectionReader(path, "Image Caching").Int("Number", prefs.image_cache_number);
+  SectionReader image_caching(path, "Image Caching");
+  image_caching.Int("Number", prefs.image_cache_number);
+  image_caching.Int("Memory", prefs.image_cache_memory_mb);
+  image_caching.Boolean("Colour_Cube", prefs.image_colour_cube);
 
   SectionReader windows(path, "Document Windows");
   windows.Int("width", prefs.window_width);

@@ -49,6 +49,9 @@ std::string Preferences_NavigationFilePath(std::string_view configured) {
       return std::string(configured);
     }
   }
+  // Without a per-user directory a plain name names no file (never one in the
+  // current directory): the run keeps no navigation files.
+  if (Dirs().user.empty()) return {};
   return Dirs().user + std::string(configured);
 }
 

@@ -20,7 +20,8 @@ const std::string& Preferences_ProgramDirectory();
 std::string Preferences_TempDirectory(const Preferences& prefs);
 
 // A navigation file as configured: a name holding ':', '\' or '/' is a path and is
-// used unchanged; a plain name lives in the per-user directory.
+// used unchanged; a plain name lives in the per-user directory, and is empty (no
+// file) when there is none.
 std::string Preferences_NavigationFilePath(std::string_view configured);
 std::string Preferences_HotlistPath(const Preferences& prefs);
 std::string Preferences_GlobalHistoryPath(const Preferences& prefs);

@@ -306,6 +306,8 @@ struct OpenFile {
   int write_error = 0;
   int depth = 0;
   bool dirty = false;
+  bool loaded = false;   // read from an existing file
+  std::string original;  // what the file held when read
 };
 
 std::map<std::string, OpenFile>& Batches() {
@@ -319,6 +321,8 @@ OpenFile Load(const std::string& path) {
   switch (read.status) {
     case platform::FileStatus::kOk:
       file.doc = ProfileDocument::Parse(read.bytes);
+      file.loaded = true;
+      file.original = std::move(read.bytes);
       break;
     case platform::FileStatus::kMissing:
       break;
@@ -334,7 +338,12 @@ OpenFile Load(const std::string& path) {
 
 int Store(const std::string& path, const OpenFile& file) {
   if (file.load_error != 0) return file.load_error;
-  return platform::ReplaceFileAtomically(path, file.doc.Serialize());
+  // No settings file (no per-user directory): nothing is kept, as start-up said.
+  if (path.empty()) return 0;
+  std::string text = file.doc.Serialize();
+  // A file that already says this is not replaced (a read-only one stays untouched).
+  if (file.loaded && text == file.original) return 0;
+  return platform::ReplaceFileAtomically(path, text);
 }
 
 // Runs `fn` on the document of `path`: the open batch's, or one read for this call

@@ -13,9 +13,11 @@
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/preferences_paths.h"
+#include "core/profile_file.h"
 #include "core/wait_table.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/text_codec.h"
 
 namespace kv {
 
@@ -121,15 +123,25 @@ void Startup_ResetSteps() {
 
 void Startup_LocateFiles(StartupState& state) {
   state.program_directory = platform::ProgramDirectory();
-  // Without a per-user directory the program directory holds the settings.
-  state.user_directory = platform::UserDirectory().value_or(state.program_directory);
-  state.preferences_path = state.user_directory + std::string(kPreferencesFileName);
-  if (!platform::CanOpenForReading(state.preferences_path)) {
+  // Without a per-user directory the run keeps no files at all: the program's own
+  // directory is never written to. Start-up says so once.
+  state.user_directory = platform::UserDirectory().value_or(std::string());
+  state.preferences_path.clear();
+  if (!state.user_directory.empty()) {
+    state.preferences_path = state.user_directory + std::string(kPreferencesFileName);
+  }
+  if (!state.preferences_path.empty() && !platform::CanOpenForReading(state.preferences_path)) {
     // May fail (no seed, a read-only directory); the program then runs on built-in
     // defaults and creates the file at its first write. An existing file that
     // cannot be read is left alone: the copy never replaces a file.
-    platform::CopyFileIfAbsent(state.program_directory + std::string(kPreferencesFileName),
-                               state.preferences_path, kSeedMaxBytes);
+    if (platform::CopyFileIfAbsent(state.program_directory + std::string(kPreferencesFileName),
+                                   state.preferences_path, kSeedMaxBytes) == 0) {
+      // A first run speaks the user's language.
+      const char* yes_no = platform::LocaleIsJapanese() ? "yes" : "no";
+      ProfileBatch batch(state.preferences_path);
+      Profile_WriteString(state.preferences_path, "Main", "Use_Japanese_Menu", yes_no);
+      Profile_WriteString(state.preferences_path, "Main", "Use_Japanese_DlgMsg", yes_no);
+    }
   }
   Preferences_SetFilePath(state.preferences_path);
   Preferences_SetDirectories(state.user_directory, state.program_directory);
@@ -161,7 +173,9 @@ bool Startup_RunInitChains() {
   for (InitStep step : {InitStep::kHiddenWindow, InitStep::kSocketLibrary, InitStep::kThreads,
                         InitStep::kGlobalHistory, InitStep::kHotlist, InitStep::kJapaneseFont,
                         InitStep::kTempFiles, InitStep::kPalette}) {
-    if (step == InitStep::kGlobalHistory) {
+    if (Preferences_UserDirectory().empty()) {
+      // No per-user directory: no navigation file is made anywhere.
+    } else if (step == InitStep::kGlobalHistory) {
       Startup_EnsureNavigationFile(Preferences_GlobalHistoryPath(Prefs()), state.program_directory);
     } else if (step == InitStep::kHotlist) {
       Startup_EnsureNavigationFile(Preferences_HotlistPath(Prefs()), state.program_directory);
@@ -188,6 +202,55 @@ void Startup_Shutdown() {
   ErrorLog_Reset();
 }
 
+namespace {
+
+// A start-up message in the dialog language, with its arguments.
+void Say(std::string_view english, std::string_view japanese_utf8,
+         std::initializer_list<MessageArg> arguments) {
+  std::string format =
+      Prefs().use_japanese_dlgmsg ? platform::Sjis(japanese_utf8) : std::string(english);
+  Error_Report(nullptr, kMsgText, Message_Format(format, arguments));
+}
+
+// What start-up could not use, said once: the files it falls back from without
+// touching them.
+void ReportFileProblems(const StartupState& state) {
+  if (state.user_directory.empty()) {
+    std::string wanted = platform::UserDirectoryPath();
+    Say("No per-user directory could be made or written to at {1}, so this run uses the "
+        "built-in settings and keeps no settings, history or hotlist.",
+        "ユーザディレクトリ {1} を作成または書き込みできないため、標準の設定で起動し、"
+        "設定・履歴・ホットリストは保存しません.",
+        {wanted.empty() ? std::string_view("~/.config/kestravon") : std::string_view(wanted)});
+  } else {
+    switch (platform::ReadWholeFile(state.preferences_path, kProfileMaxBytes).status) {
+      case platform::FileStatus::kUnreadable:
+        Say("The settings file {1} cannot be read, so the built-in settings are used and the "
+            "file is left as it is.",
+            "設定ファイル {1} を読めないため、標準の設定を使います (ファイルはそのままです).",
+            {state.preferences_path});
+        break;
+      case platform::FileStatus::kTooLarge:
+        Say("The settings file {1} is larger than a settings file can be, so the built-in "
+            "settings are used and the file is left as it is.",
+            "設定ファイル {1} が大き過ぎるため、標準の設定を使います (ファイルはそのままです).",
+            {state.preferences_path});
+        break;
+      default:
+        break;
+    }
+  }
+  if (!state.command_line.unusable_shortcut.empty()) {
+    Say("The shortcut file {1} holds no address (it cannot be read, is empty, or has no URL), "
+        "so the home page is opened instead.",
+        "ショートカット {1} にはアドレスがありません (読めないか、空です).  "
+        "ホームページを開きます.",
+        {state.command_line.unusable_shortcut});
+  }
+}
+
+}  // namespace
+
 int Startup_Main(std::span<const std::string> arguments, StartupShell& shell) {
   EnsureDefaults();
   StartupState& state = Startup_State();
@@ -204,9 +267,14 @@ int Startup_Main(std::span<const std::string> arguments, StartupShell& shell) {
 
   Preferences_SetDefaults(Prefs(), platform::MeasurementIsUS());
   Preferences_ReadAll(Prefs(), state.preferences_path, state.screen);
+  if (state.preferences_path.empty() || !platform::CanOpenForReading(state.preferences_path)) {
+    // No settings file to say otherwise: the user's language.
+    Prefs().use_japanese_menu = Prefs().use_japanese_dlgmsg = platform::LocaleIsJapanese();
+  }
   Startup_ForceProxy(Prefs(), state.command_line);
   if (S().load_security_modules) S().load_security_modules();
 
+  ReportFileProblems(state);
   if (state.command_line.startup_url.empty()) {
     state.command_line.startup_url = Preferences_HomePageUrl(Prefs());
   }

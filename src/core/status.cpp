@@ -45,7 +45,7 @@ std::string ShownText(const StatusStack& s) {
 // While an automation client follows the window, text and gauge go to it instead
 // of the status bar, and the remembered percentage stays as it was.
 void DrawText(BrowserWindow* window, StatusStack& s) {
-  if (!s.progress_client.empty()) {
+  if (s.progress_begun) {
     if (!s.frames.empty()) {
       Sink().MakingProgress(window, s.progress_client, ShownText(s),
                             PercentAt(s.frames.back(), s.frames.back().position));
@@ -56,7 +56,7 @@ void DrawText(BrowserWindow* window, StatusStack& s) {
 }
 
 void DrawGauge(BrowserWindow* window, StatusStack& s, int percent) {
-  if (!s.progress_client.empty()) {
+  if (s.progress_begun) {
     if (!s.frames.empty()) {
       Sink().MakingProgress(window, s.progress_client, s.frames.back().text, percent);
     }
@@ -131,7 +131,10 @@ void Status_Push(BrowserWindow* window, int level, std::optional<std::string_vie
     // Levels never drop while pushing: an inner step of a blocking load blocks too.
     entry.level = s->frames.empty() ? level : std::max(level, top_level);
   }
-  if (!s->progress_client.empty() && S().push_count == 0) {
+  // Each window's operation is its own: another window's work neither delays its
+  // begin nor its end.
+  if (!s->progress_client.empty() && s->frames.empty() && !s->progress_begun) {
+    s->progress_begun = true;
     Sink().BeginProgress(window, s->progress_client, entry.text);
     Sink().SetProgressRange(window, s->progress_client, 100);
   }
@@ -146,12 +149,14 @@ void Status_Pop(BrowserWindow* window) {
   StatusStack* s = StackOf(window);
   if (!s || s->frames.empty()) return;
   if (S().push_count > 0) --S().push_count;
-  if (!s->progress_client.empty() && S().push_count == 0) {
-    // Progress goes to a client for one operation only.
-    Sink().EndProgress(window, s->progress_client);
-    s->progress_client.clear();
-  }
   s->frames.pop_back();
+  if (s->progress_begun && s->frames.empty()) {
+    // Progress goes to a client for one operation only.
+    std::string client = std::move(s->progress_client);
+    s->progress_client.clear();
+    s->progress_begun = false;
+    Sink().EndProgress(window, client);
+  }
   ReshowCursor(*s);
   Redraw(window, *s);
 }

@@ -24,8 +24,6 @@ struct BrowserWindow;
 
 // The longest transient text kept, in bytes.
 inline constexpr std::size_t kStatusTransientMax = 256;
-// The longest automation progress client name, in bytes.
-inline constexpr std::size_t kStatusClientMax = 31;
 
 // One entry. Its displayed percentage at a position is
 // low + position * (high - low) / total.
@@ -58,8 +56,11 @@ struct StatusStack {
   std::vector<StatusFrame> frames;  // back() is the top
   std::string transient;            // at most kStatusTransientMax bytes; empty: none
   int gauge_percent = 0;            // last drawn
-  // Non-empty while an automation client receives this window's progress.
+  // Non-empty while an automation client receives this window's progress. Its
+  // progress begins when the window's stack stops being empty and ends when it is
+  // empty again; then the name is cleared.
   std::string progress_client;
+  bool progress_begun = false;
   StatusDisplay* display = nullptr;  // none: nothing is drawn
 };
 

@@ -1,10 +1,16 @@
 // What the builder does after each block of input and at the end: incremental
 // layout, and the wait for the "#fragment" of the load, during which the window
 // keeps showing what it showed until the target has arrived; see doc_builder.h.
+#include "access/url.h"
+#include "core/error.h"
+#include "core/message_format.h"
+#include "core/messages.h"
+#include "core/preferences.h"
 #include "core/status.h"
 #include "document/doc_builder.h"
 #include "document/layout_hooks.h"
 #include "document/view_hooks.h"
+#include "platform/text_codec.h"
 
 namespace kv {
 
@@ -47,6 +53,15 @@ void Builder_Finish(DocBuilder& b) {
   Document& d = *b.document;
   Document_AddElement(b, EL_END);
   d.complete = true;
+  if (d.cut) {
+    const bool japanese = Prefs().use_japanese_dlgmsg;
+    Error_Report(b.window, kMsgText,
+                 Message_Format(japanese ? platform::Sjis("ページ '{1}' は大き過ぎるため、"
+                                                          "始めの部分だけを表示します.")
+                                         : std::string("The page '{1}' is larger than the program "
+                                                       "shows, so only its beginning is shown."),
+                                {Url_ForDisplay(d.url)}));
+  }
   if (b.fragment) {
     // A fragment that never arrived is left to the loader, which lays the
     // document out when the load ends.

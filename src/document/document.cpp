@@ -124,7 +124,10 @@ std::unique_ptr<Document> Document_Copy(const Document& document) {
 bool Document_AppendText(Document& document, std::string_view bytes) {
   std::string& pool = document.pool;
   const std::size_t used = pool.size();
-  if (used > document.pool_limit || bytes.size() > document.pool_limit - used) return false;
+  if (used > document.pool_limit || bytes.size() > document.pool_limit - used) {
+    document.cut = true;
+    return false;
+  }
   const std::size_t needed = used + bytes.size();
   if (needed > pool.capacity()) {
     const std::size_t doubled =
@@ -146,7 +149,10 @@ bool Document_AppendText(Document& document, std::string_view bytes) {
 int Document_AppendElement(Document& document, ElementType type) {
   std::vector<Element>& elements = document.elements;
   const std::size_t count = elements.size();
-  if (count >= document.element_limit) return -1;
+  if (count >= document.element_limit) {
+    document.cut = true;
+    return -1;
+  }
   if (count == elements.capacity()) {
     const std::size_t doubled =
         std::min(std::max(count * 2, kInitialElements), document.element_limit);

@@ -44,6 +44,14 @@ inline constexpr std::size_t kInitialElements = 1024;
 inline constexpr std::size_t kMaxPool = 0x7FFFFFFF;
 // Far beyond any real page; it bounds what a hostile one can make us allocate.
 inline constexpr std::size_t kMaxElements = std::size_t{1} << 22;
+// What one document may hold: a page past these is cut there (the rest is left out
+// and the load says so), so no page makes the program allocate without bound
+// (a million nested lists, a gigabyte of text).
+inline constexpr std::size_t kDocumentTextMax = std::size_t{256} << 20;
+inline constexpr std::size_t kDocumentElementsMax = std::size_t{1} << 21;
+// The HTML source kept for View Source: a larger one is not kept at all (the page
+// still shows); keeping a copy of every byte doubled the memory of a large page.
+inline constexpr std::size_t kKeptSourceMax = std::size_t{16} << 20;
 
 struct Rect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -102,8 +110,9 @@ class Document {
   bool complete = false;  // the builder has finished
 
   // How far the pool and the array may grow; tests lower them to try failures.
-  std::size_t pool_limit = kMaxPool;
-  std::size_t element_limit = kMaxElements;
+  std::size_t pool_limit = kDocumentTextMax;
+  std::size_t element_limit = kDocumentElementsMax;
+  bool cut = false;  // a limit refused part of the page
 };
 
 // A new document for the load `request`, shown in `view` (stored in its cache
@@ -129,6 +138,13 @@ bool Document_AppendText(Document& document, std::string_view bytes);
 // Appends a zeroed element of `type` at the end of the chain; its index, or -1
 // when the array cannot grow.
 int Document_AppendElement(Document& document, ElementType type);
+
+// Splits text element `index` after its first `keep` bytes (layout cuts runs that
+// do not fit): the rest becomes a new element, a copy at the end of the array
+// linked right after it, without the anchor name, which stays with the first part.
+// The new index, or -1 (nothing changed) when the array cannot grow or `keep` is
+// not inside the text.
+int Document_SplitText(Document& document, int index, std::int32_t keep);
 
 // The element's strings in the pool (empty when absent).
 std::string_view Document_Text(const Document& document, const Element& element);

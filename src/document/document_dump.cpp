@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::size_t kShownWhole = 200;
 
-const char* TypeName(ElementType type) {
+}  // namespace
+
+const char* Element_TypeName(ElementType type) {
   switch (type) {
     case EL_TEXT:
       return "TEXT";
@@ -72,6 +74,8 @@ const char* TypeName(ElementType type) {
   return nullptr;
 }
 
+namespace {
+
 void AppendEscaped(std::string& out, std::string_view bytes) {
   for (unsigned char b : bytes) {
     if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
@@ -84,7 +88,9 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
   }
 }
 
-void AppendQuoted(std::string& out, std::string_view bytes) {
+}  // namespace
+
+void Dump_AppendQuoted(std::string& out, std::string_view bytes) {
   out += '"';
   if (bytes.size() <= kShownWhole) {
     AppendEscaped(out, bytes);
@@ -96,6 +102,8 @@ void AppendQuoted(std::string& out, std::string_view bytes) {
   AppendEscaped(out, bytes.substr(bytes.size() - 20));
   out += "\" (" + std::to_string(bytes.size()) + " bytes)";
 }
+
+namespace {
 
 void AppendFormat(std::string& out, std::uint8_t format) {
   static constexpr struct {
@@ -116,7 +124,7 @@ void AppendFormat(std::string& out, std::uint8_t format) {
 }
 
 void AppendLine(std::string& out, const Document& document, const Element& e) {
-  if (const char* name = TypeName(e.type))
+  if (const char* name = Element_TypeName(e.type))
     out += name;
   else
     out += "TYPE" + std::to_string(e.type);
@@ -126,15 +134,15 @@ void AppendLine(std::string& out, const Document& document, const Element& e) {
   if (e.type == EL_VSPACE) out += " space=" + std::to_string(e.space);
   if (e.text_offset >= 0) {
     out += ' ';
-    AppendQuoted(out, Document_Text(document, e));
+    Dump_AppendQuoted(out, Document_Text(document, e));
   }
   if (e.link_offset >= 0) {
     out += " link=";
-    AppendQuoted(out, Document_Link(document, e));
+    Dump_AppendQuoted(out, Document_Link(document, e));
   }
   if (e.name_offset >= 0) {
     out += " name=";
-    AppendQuoted(out, Document_Name(document, e));
+    Dump_AppendQuoted(out, Document_Name(document, e));
   }
   if (e.link_flags & LINK_VISITED) out += " visited";
   if (e.link_flags & LINK_SERVER_MAP) out += " ismap";

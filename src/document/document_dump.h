@@ -14,11 +14,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "document/element.h"
 
 namespace kv {
 
 class Document;
 
 std::string Document_Dump(const Document& document);
+
+// The parts the dump is made of, for other dumps of documents (layout's): the
+// type's name without its EL_ prefix (null for an unknown code), and bytes in
+// double quotes, escaped and shortened as above.
+const char* Element_TypeName(ElementType type);
+void Dump_AppendQuoted(std::string& out, std::string_view bytes);
 
 }  // namespace kv

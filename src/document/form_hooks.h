@@ -8,11 +8,31 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv {
 
 class Document;
 struct DocBuilder;
+
+// The size of a control's window in pixels.
+struct ControlSize {
+  int width = 0;
+  int height = 0;
+};
+
+// What a control shows at the moment, for drawing its picture (printing draws
+// pictures of the controls instead of the controls). Texts are engine bytes.
+struct ControlState {
+  std::string text;         // fields and text areas: their text; drop-downs: the chosen entry;
+                            // buttons: their caption
+  bool multi_line = false;  // a text field of more than one row
+  bool checked = false;     // check boxes and radio buttons
+  std::vector<std::string> rows;  // list boxes: every entry
+  std::vector<bool> selected;     // list boxes: which entries are chosen
+  int top_row = 0;                // list boxes: the first row shown
+  int visible_rows = 0;           // list boxes: how many rows fit
+};
 
 // The document's view of a form control's record (its window, initial state and
 // options). The element owns it, and a copy made for printing shares it; the
@@ -21,6 +41,11 @@ struct DocBuilder;
 class FormControl {
  public:
   virtual ~FormControl() = default;
+  // The size of the control's window; nullopt while it has none (layout then
+  // gives it no room).
+  virtual std::optional<ControlSize> Size() const { return std::nullopt; }
+  // Its state as shown; nullopt while it has no window (no picture is drawn).
+  virtual std::optional<ControlState> State() const { return std::nullopt; }
 };
 
 // An INPUT tag: the presence of its flags and the values given (SRC resolved).

@@ -186,8 +186,13 @@ void AddEntity(StructuredStream* target, int entity) {
 
 void AddSource(StructuredStream* target, std::string_view bytes) {
   HtmlStream& h = Of(target);
-  if (std::optional<std::string>& source = h.builder->document->source)
-    AppendCapped(*source, bytes);
+  std::optional<std::string>& source = h.builder->document->source;
+  if (!source) return;
+  if (source->size() + bytes.size() > kKeptSourceMax) {
+    source.reset();  // too large to keep a second copy of; the page still shows
+    return;
+  }
+  AppendCapped(*source, bytes);
 }
 
 void BlockDone(StructuredStream* target) {

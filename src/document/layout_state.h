@@ -26,6 +26,7 @@ struct LayoutState {
   std::int32_t space_below = 0;
   std::int32_t space_given = 0;  // by the empty lines before this one
   std::int32_t indent = 0;
+  std::int32_t width = 0;                // the largest right edge of the lines laid out so far
   std::int32_t last_complete_line = -1;  // as this state last left it
 };
 

@@ -31,6 +31,10 @@ class WindowStore final : public DocumentStore {
     if (!shown || complete) Document_Free(view, &document);
   }
   void MarkVisited(Document& document) override { Document_MarkVisited(document); }
+  void SetUrl(Document& document, std::string_view url) override {
+    document.url.assign(url);
+    DocCache_MoveToEnd(view, &document, url);
+  }
   std::string Url(const Document& document) override { return document.url; }
   std::optional<std::string> Title(const Document& document) override { return document.title; }
   int FindName(const Document& document, std::string_view name) override {

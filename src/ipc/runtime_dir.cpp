@@ -49,39 +49,84 @@ std::uint64_t Fnv1a(std::string_view s) {
 
 const char kHex[] = "0123456789ABCDEF";
 
+std::string resolved_base;  // the configured directory the resolution was for
+std::string resolved_dir;   // the directory services live in
+std::string last_error;
+
+bool IsPrivateDirectory(const std::string& dir) {
+  struct stat st {};
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+// Whether `dir` is a private directory of ours, creating it (mode 0700) when it
+// does not exist yet.
+bool MakeOrFindPrivate(const std::string& dir) {
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return IsPrivateDirectory(dir);
+}
+
+// The directory services live in, for the configured one: that directory when it
+// is ours and private (created if missing); inside a shared or foreign one, a
+// private directory of our own, "kestravon-UID"; and when someone else holds that
+// name, a fresh private directory beside it, with a word about why.
+std::string ResolveRuntimeDirectory(const std::string& base) {
+  if (MakeOrFindPrivate(base)) return base;
+  std::string own = base + "/kestravon-" + std::to_string(::geteuid());
+  if (MakeOrFindPrivate(own)) return own;
+  struct stat st {};
+  if (::lstat(own.c_str(), &st) != 0 && errno != EEXIST) {
+    return own;  // cannot be made at all: Ipc_EnsureRuntimeDirectory says why
+  }
+  std::string pattern = own + "-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return own;
+  std::fprintf(stderr,
+               "kestravon: %s is not a private directory of this user (someone else may have "
+               "made it); services live in %s instead\n",
+               own.c_str(), pattern.c_str());
+  return pattern;
+}
+
 }  // namespace
 
 void Ipc_SetRuntimeDirectory(std::string path) {
   override_dir = std::move(path);
+  resolved_dir.clear();  // resolved afresh, also for the same name
 }
 
-std::string Ipc_RuntimeDirectory() {
+std::string Ipc_ConfiguredRuntimeDirectory() {
   if (!override_dir.empty()) return override_dir;
   if (const char* dir = std::getenv("KESTRAVON_RUNTIME_DIR"); dir && *dir) return dir;
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
     return std::string(xdg) + "/kestravon";
   }
-  return "/tmp/kestravon-" + std::to_string(::geteuid());
+  return "/tmp";
+}
+
+std::string Ipc_RuntimeDirectory() {
+  std::string base = Ipc_ConfiguredRuntimeDirectory();
+  if (resolved_base != base || resolved_dir.empty()) {
+    resolved_base = base;
+    resolved_dir = ResolveRuntimeDirectory(base);
+  }
+  return resolved_dir;
+}
+
+std::string Ipc_LastError() {
+  return last_error;
+}
+
+void Ipc_SetLastError(std::string text) {
+  last_error = std::move(text);
 }
 
 bool Ipc_EnsureRuntimeDirectory() {
   std::string dir = Ipc_RuntimeDirectory();
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "kestravon: cannot create %s: %s\n", dir.c_str(), std::strerror(errno));
-    return false;
-  }
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "kestravon: %s is not a directory\n", dir.c_str());
-    return false;
-  }
-  if (st.st_uid != ::geteuid()) {
-    // Someone else made it first (in /tmp anyone can): their services are not ours.
-    std::fprintf(stderr, "kestravon: %s belongs to another user\n", dir.c_str());
-    return false;
-  }
-  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) {
-    std::fprintf(stderr, "kestravon: cannot make %s private\n", dir.c_str());
+  if (!IsPrivateDirectory(dir)) {
+    // Never made private by force: a directory we did not create is not ours to
+    // change (a shared one would lose its sticky bit).
+    last_error = dir + " is not a private directory of this user";
+    std::fprintf(stderr, "kestravon: %s\n", last_error.c_str());
     return false;
   }
   return true;

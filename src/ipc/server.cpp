@@ -57,7 +57,11 @@ bool IpcServer::Register(std::string_view service, IpcServerHandlers handlers) {
   if (!path || !Ipc_EnsureRuntimeDirectory()) return false;
   struct stat st {};
   if (::lstat(path->c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode) || SomeoneListens(*path)) return false;
+    if (!S_ISSOCK(st.st_mode) || SomeoneListens(*path)) {
+      Ipc_SetLastError(*path + (S_ISSOCK(st.st_mode) ? " is served by another program"
+                                                     : " exists and is not a socket"));
+      return false;
+    }
     ::unlink(path->c_str());
   }
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -65,6 +69,7 @@ bool IpcServer::Register(std::string_view service, IpcServerHandlers handlers) {
   sockaddr_un addr = AddressOf(*path);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
       ::listen(fd, 64) != 0 || ::stat(path->c_str(), &st) != 0) {
+    Ipc_SetLastError(*path + ": " + std::strerror(errno));
     std::fprintf(stderr, "kestravon: cannot serve %s: %s\n", path->c_str(), std::strerror(errno));
     ::close(fd);
     return false;

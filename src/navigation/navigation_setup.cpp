@@ -38,12 +38,15 @@ NavigationHistoryHooks& Hooks() {
 void Navigation_Install() {
   History_SetHooks(&Hooks());
   // Start-up has made sure each file exists before its step runs.
+  // An empty path: no per-user directory, so no file is read or kept.
   Startup_SetInitStep(InitStep::kGlobalHistory, [] {
-    GlobalHistory_Load(Preferences_GlobalHistoryPath(Prefs()));
+    std::string path = Preferences_GlobalHistoryPath(Prefs());
+    if (!path.empty()) GlobalHistory_Load(path);
     return true;
   });
   Startup_SetInitStep(InitStep::kHotlist, [] {
-    Hotlist_Load(Preferences_HotlistPath(Prefs()));
+    std::string path = Preferences_HotlistPath(Prefs());
+    if (!path.empty()) Hotlist_Load(path);
     return true;
   });
   // Every window has closed by now. The hotlist was saved at each change.

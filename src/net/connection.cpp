@@ -119,11 +119,18 @@ int SendLoop(BrowserWindow* window, SendAllRequest& r) {
   return STATE_DONE;
 }
 
+// A failed receive's result: minus the socket's error code, so the caller can say
+// what went wrong (a reset, a time-out, what a proxy server reported), or -1.
+int ReceiveFailure() {
+  int error = Sock_GetLastError();
+  return error > 0 && error != WSAEWOULDBLOCK ? -error : -1;
+}
+
 int ReceiveOnce(ReceiveSomeRequest& r) {
   std::span<char> buffer(r.buffer, std::min<std::size_t>(r.size, INT_MAX));
   int n = Sock_Recv(r.socket, buffer, 0);
   if (n < 0 && Sock_GetLastError() == WSAEWOULDBLOCK && Wait_OnSocket(r.socket) == 0) return 1;
-  *r.result = n;
+  *r.result = n < 0 ? ReceiveFailure() : n;
   Unwatch(r.socket);
   return STATE_DONE;
 }
@@ -288,10 +295,17 @@ int ReceiveSome(BrowserWindow*, int state, FrameDataPtr& data) {
       Took took = TakeEvent(r.socket, &word);
       if (took == Took::kNotYet) return 1;
       if (took == Took::kLost) return Failed(r);
+      if (word == WAIT_TIMED_OUT) {
+        // The socket's time-out (set by the caller) ran out while waiting.
+        *r.result = -WSAETIMEDOUT;
+        Unwatch(r.socket);
+        return STATE_DONE;
+      }
       if (Net_SelectEvent(word) == NET_FD_CLOSE) {
         // The last bytes, or the end: whatever recv answers now is the result.
         std::span<char> buffer(r.buffer, std::min<std::size_t>(r.size, INT_MAX));
-        *r.result = Sock_Recv(r.socket, buffer, 0);
+        int n = Sock_Recv(r.socket, buffer, 0);
+        *r.result = n < 0 ? ReceiveFailure() : n;
         Unwatch(r.socket);
         return STATE_DONE;
       }

@@ -57,7 +57,7 @@ struct ReceiveSomeRequest : FrameData {
   Socket socket = 0;
   char* buffer = nullptr;
   std::size_t size = 0;
-  int* result = nullptr;  // bytes, 0 at the end of data, or -1
+  int* result = nullptr;  // bytes, 0 at the end of data, or minus the error code (or -1)
 };
 
 // socket, then non-blocking, then no lingering on close. Negative on failure.

@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/hidden_window.h"
+#include "core/messages.h"
 #include "core/preferences.h"
 #include "core/status.h"
 #include "core/str.h"
@@ -138,7 +139,7 @@ int HostLookup(BrowserWindow* window, int state, FrameDataPtr& data) {
       Status_Pop(window);
       r.status_pushed = false;
       if (*r.result < 0) {
-        Error_Report(window, kErrorHostNotFound, r.name);
+        Error_Report(window, kMsgNoAddress, r.name);
         return STATE_DONE;
       }
       if (r.name.size() > kHostCacheNameMax) return STATE_DONE;

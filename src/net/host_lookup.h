@@ -23,7 +23,6 @@ inline constexpr int kMaxHostAddresses = 8;
 inline constexpr int kHostCacheEntries = 10;
 // Longer names are looked up every time: they do not fit the cache's name field.
 inline constexpr std::size_t kHostCacheNameMax = 131;
-inline constexpr int kErrorHostNotFound = 7;
 
 struct HostAddressList {
   std::int16_t count = 0;      // valid addresses, 1 to 8

@@ -27,6 +27,7 @@ struct ProxySocket {
   std::size_t pending_at = 0;
   bool has_pending = false;
   bool end_after_pending = false;  // the end came while bytes were still unread
+  int end_error = 0;               // how the data ended: 0 complete, else a code
   bool peer_closed = false;
   bool receiving = false;
   std::uint32_t request = 0;  // the outstanding asynchronous request, 0 when none
@@ -82,8 +83,9 @@ bool Notify(const ProxySocket& ps, long event) {
 }
 
 // The end of the conversation as the socket sees it: what was received is still
-// handed out, then recv answers 0 once.
-void MarkEnded(ProxySocket& ps) {
+// handed out, then recv answers 0 once (a complete answer) or fails with `error`.
+void MarkEnded(ProxySocket& ps, int error) {
+  if (ps.end_error == 0) ps.end_error = error;
   ps.conversation = 0;
   ps.request = 0;
   if (ps.has_pending && PendingCount(ps) > 0) {
@@ -99,9 +101,9 @@ void MarkEnded(ProxySocket& ps) {
 // Ends the socket's conversation from our side. Nothing waits here: answers that
 // are still on their way belong to a conversation no socket owns any more and are
 // dropped when they come.
-void Disconnect(ProxySocket& ps) {
+void Disconnect(ProxySocket& ps, int error) {
   IpcConv conv = ps.conversation;
-  MarkEnded(ps);
+  MarkEnded(ps, error);
   if (conv != 0) {
     Ipc_Abandon(conv, 0);
     Ipc_Disconnect(conv);
@@ -120,8 +122,12 @@ void OnComplete(IpcConv conv, std::uint32_t transaction, std::uintptr_t, IpcStat
   ProxySocket* ps = FindByConversation(conv);
   if (!ps || ps->request != transaction) return;
   ps->request = 0;
-  if (status != IpcStatus::kOk || data.empty()) {
-    Disconnect(*ps);  // an answer without bytes ends the connection
+  if (status != IpcStatus::kOk) {
+    Disconnect(*ps, WSAECONNRESET);
+    return;
+  }
+  if (data.empty()) {
+    Disconnect(*ps, 0);  // an answer without bytes: the answer is complete
     return;
   }
   Proxy_OnData(conv, data);
@@ -171,6 +177,7 @@ int Connect(Socket s, const NetSockAddrIn*, int) {
   ps->receiving = false;
   ps->has_pending = false;
   ps->end_after_pending = false;
+  ps->end_error = 0;
   ps->pending.clear();
   ps->pending_at = 0;
   return 0;
@@ -203,6 +210,10 @@ int Recv(Socket s, std::span<char> buffer, int) {
   if (!ps) return Fail(WSAENOTSOCK);
   if (!ps->has_pending) return Fail(WSAEWOULDBLOCK);
   std::size_t count = PendingCount(*ps);
+  if (count == 0 && !ps->end_after_pending && ps->end_error != 0) {
+    // A cut answer fails every read, so no reader takes it for a whole one.
+    return Fail(ps->end_error);
+  }
   std::size_t n = std::min<std::size_t>(buffer.size(), INT_MAX);
   if (n < count) {
     std::memcpy(buffer.data(), ps->pending.data() + ps->pending_at, n);
@@ -219,7 +230,7 @@ int Recv(Socket s, std::span<char> buffer, int) {
     ps->end_after_pending = false;
     ps->has_pending = true;  // the next recv answers the end
   } else if (ps->receiving && !IssueRequest(*ps)) {
-    Disconnect(*ps);  // the bytes copied above are still this call's answer
+    Disconnect(*ps, WSAECONNRESET);  // the bytes copied above are still this call's answer
   }
   return static_cast<int>(count);
 }
@@ -245,7 +256,7 @@ int AsyncSelect(Socket s, SocketWindow window, unsigned message, long events) {
   if (!ps->receiving && (events & NET_FD_READ) && !ps->peer_closed && ps->conversation != 0) {
     if (!IssueRequest(*ps)) {
       // The reader must not wait for data that cannot come: it sees the end.
-      Disconnect(*ps);
+      Disconnect(*ps, WSAECONNRESET);
       return Fail(WSAENOTCONN);
     }
     ps->receiving = true;
@@ -381,30 +392,27 @@ IpcConv ProxySockets_Conversation(Socket s) {
   return ps ? ps->conversation : 0;
 }
 
-std::string Proxy_EncodeBlock(std::string_view bytes) {
-  bytes = bytes.substr(0, kProxyMaxBlockData);
-  std::string block;
-  block.reserve(bytes.size() + 2);
-  block.push_back(static_cast<char>(bytes.size() & 0xff));
-  block.push_back(static_cast<char>(bytes.size() >> 8));
-  block.append(bytes);
-  return block;
-}
-
-std::optional<std::string_view> Proxy_DecodeBlock(std::string_view block) {
-  if (block.size() < 2) return std::nullopt;
-  std::size_t length = static_cast<unsigned char>(block[0]) |
-                       static_cast<std::size_t>(static_cast<unsigned char>(block[1])) << 8;
-  return block.substr(2, length);
-}
-
 void Proxy_OnData(IpcConv conv, std::string_view data) {
   ProxySocket* ps = FindByConversation(conv);
   if (!ps) return;  // a conversation that has ended or belongs to a closed socket
   auto bytes = Proxy_DecodeBlock(data);
   if (!bytes) {
     // Too short for its own length field: not data, the end of the connection.
-    Disconnect(*ps);
+    Disconnect(*ps, WSAECONNRESET);
+    return;
+  }
+  if (std::optional<ProxyEnd> end = Proxy_BlockEnd(data)) {
+    // The proxy server says how the answer ended. Bytes that come with a failure
+    // are its own page for readers that know no notes: they are not the answer.
+    if (*end == ProxyEnd::kComplete && !bytes->empty()) {
+      if (!ps->has_pending) {
+        ps->pending.clear();
+        ps->pending_at = 0;
+      }
+      ps->pending.append(*bytes);
+      ps->has_pending = true;
+    }
+    Disconnect(*ps, Proxy_EndError(*end));
     return;
   }
   if (!ps->has_pending) {
@@ -419,7 +427,32 @@ void Proxy_OnData(IpcConv conv, std::string_view data) {
 void Proxy_OnDisconnect(IpcConv conv) {
   ProxySocket* ps = FindByConversation(conv);
   if (!ps) return;  // stale: it concerns no open socket
-  MarkEnded(*ps);
+  // The conversation ended before the answer said it was complete.
+  MarkEnded(*ps, WSAECONNRESET);
+}
+
+int Proxy_EndError(ProxyEnd end) {
+  switch (end) {
+    case ProxyEnd::kComplete:
+      return 0;
+    case ProxyEnd::kNoAddress:
+      return WSAHOST_NOT_FOUND;
+    case ProxyEnd::kLookupTimedOut:
+      return WSATRY_AGAIN;
+    case ProxyEnd::kCannotConnect:
+      return WSAECONNREFUSED;
+    case ProxyEnd::kCannotSend:
+      return WSAECONNABORTED;
+    case ProxyEnd::kNoDataInTime:
+      return WSAETIMEDOUT;
+    case ProxyEnd::kMalformed:
+      return NET_EBADANSWER;
+    case ProxyEnd::kTooLarge:
+      return NET_ETOOLARGE;
+    case ProxyEnd::kClosed:
+      break;
+  }
+  return WSAECONNRESET;
 }
 
 }  // namespace kv

@@ -20,6 +20,7 @@
 #include <map>
 
 #include "core/error.h"
+#include "core/messages.h"
 #include "core/preferences.h"
 #include "net/direct_sockets.h"
 #include "net/host_resolver.h"
@@ -115,7 +116,7 @@ int Net_Bind(int enabled, int proxy_mode) {
   }
   if (!enabled || !n.available) return 0;
   if (n.table.WSAStartup(0x0101, &n.startup) != 0) {
-    Error_Report(nullptr, kErrorNetworkInit);
+    Error_Report(nullptr, kMsgNetworkInit);
     return -1;
   }
   return 0;

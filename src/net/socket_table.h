@@ -90,6 +90,11 @@ inline constexpr int WSAHOST_NOT_FOUND = 11001;
 inline constexpr int WSATRY_AGAIN = 11002;
 inline constexpr int WSANO_RECOVERY = 11003;
 inline constexpr int WSANO_DATA = 11004;
+// Not a classic code: the server's answer broke the rules of HTTP (a proxy
+// server says so in its end note).
+inline constexpr int NET_EBADANSWER = 11100;
+// Not a classic code: the answer was larger than the proxy server passes on.
+inline constexpr int NET_ETOOLARGE = 11101;
 
 // The event word of a readiness or completion message.
 inline constexpr std::uint32_t Net_MakeSelectReply(long event, int error) {
@@ -222,8 +227,11 @@ inline constexpr const char* kShimSocketLibrary = "qkshim";
 void Net_RegisterLibrary(std::string_view name, const SocketTable& table);
 void Net_UnregisterLibrary(std::string_view name);
 
-// The message pair of the network-initialisation failure.
-inline constexpr int kErrorNetworkInit = 5;
+// The service the proxy binding's sockets talk to: the DDEProxyServer setting,
+// unless a service of this program's own is set (a proxy server it started for
+// itself); empty clears it.
+void ProxySockets_SetService(std::string service);
+std::string ProxySockets_Service();
 
 // The forwarding functions: each calls its entry of the bound table.
 Socket Sock_Accept(Socket s, NetSockAddrIn* addr, int* addrlen);

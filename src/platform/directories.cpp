@@ -38,20 +38,36 @@ std::string HomeDirectory() {
 
 }  // namespace
 
-std::optional<std::string> UserDirectory() {
+std::string UserDirectoryPath() {
   std::string dir = Environment("KESTRAVON_HOME");
   if (dir.empty()) {
     std::string config = Environment("XDG_CONFIG_HOME");
     // The XDG rules ignore a relative path: it would depend on the current directory.
     if (config.empty() || config.front() != '/') {
       std::string home = HomeDirectory();
-      if (home.empty()) return std::nullopt;
+      if (home.empty()) return {};
       config = WithSlash(home) + ".config";
     }
     dir = WithSlash(config) + "kestravon";
   }
-  if (!MakeDirectories(dir, 0700)) return std::nullopt;
   return WithSlash(dir);
+}
+
+std::optional<std::string> UserDirectory() {
+  std::string dir = UserDirectoryPath();
+  if (dir.empty() || !MakeDirectories(dir, 0700)) return std::nullopt;
+  // A directory the program cannot write to keeps nothing: the same as none.
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::nullopt;
+  return dir;
+}
+
+bool LocaleIsJapanese() {
+  // The variables in the order the C library gives them weight for messages.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    std::string value = Environment(name);
+    if (!value.empty()) return value.starts_with("ja");
+  }
+  return false;
 }
 
 std::string ProgramDirectory() {

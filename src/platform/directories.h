@@ -14,8 +14,15 @@
 
 namespace kv::platform {
 
-// nullopt when no per-user directory can be found or made.
+// The per-user directory, made (mode 0700) when missing; nullopt when none can be
+// found, made or written to.
 std::optional<std::string> UserDirectory();
+// Where the per-user directory is looked for (empty when there is no home at all),
+// for a message that says which one could not be used.
+std::string UserDirectoryPath();
+// Whether the user's locale is Japanese (LC_ALL, else LC_MESSAGES, else LANG
+// beginning with "ja"): the language a first run starts in.
+bool LocaleIsJapanese();
 std::string ProgramDirectory();
 std::string SystemTempDirectory();
 

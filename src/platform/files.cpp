@@ -12,6 +12,24 @@ namespace kv::platform {
 
 namespace {
 
+// The file a path names after every symbolic link on the way (a link to a file
+// that does not exist yet gives that file's name); the path itself when it is no
+// link. Gives up after 40 links, as the system does.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[4096];
+    ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof target) return path;
+    std::string next(target, static_cast<std::size_t>(n));
+    if (!next.starts_with('/')) {
+      std::size_t slash = path.rfind('/');
+      next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+    }
+    path = std::move(next);
+  }
+  return path;
+}
+
 // Closes a descriptor when the scope ends, unless it was released.
 class Fd {
  public:
@@ -152,10 +170,17 @@ bool CanOpenForReading(const std::string& path) {
   return true;
 }
 
-int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+int ReplaceFileAtomically(const std::string& link_or_path, std::string_view bytes) {
+  // A symbolic link stays one: the file it names is replaced.
+  std::string path = FollowLinks(link_or_path);
   mode_t mode = 0600;
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  if (::stat(path.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+    // A file nobody may write to is the user's wish that it stay as it is; the
+    // rename would replace it all the same (and root could write it anyway).
+    if ((mode & 0222) == 0) return -EACCES;
+  }
   std::string temp;
   int r = WriteTemporaryBeside(path, bytes, mode, temp);
   if (r != 0) return r;

@@ -33,7 +33,9 @@ bool CanOpenForReading(const std::string& path);
 
 // Replaces (or creates) `path` with `bytes` atomically, keeping the mode of the file
 // it replaces (0600 for a new one). Returns 0, or a negative errno value; on failure
-// the old file is unchanged and no temporary file is left behind.
+// the old file is unchanged and no temporary file is left behind. A symbolic link
+// is followed: the file it names is replaced and the link stays. A file without
+// any write permission is never replaced (-EACCES), whoever runs the program.
 int ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 // The steps of a replacement, in order. A test stops a writer between two of them

@@ -225,8 +225,9 @@ char32_t SingleByteChar(unsigned char b, TextMode mode, unsigned char nbsp_byte)
   return kReplacement;
 }
 
-// Decodes the character at `pos` and moves past it.
-char32_t NextEngineChar(std::string_view s, std::size_t& pos, TextMode mode,
+}  // namespace
+
+char32_t EngineNextChar(std::string_view s, std::size_t& pos, TextMode mode,
                         unsigned char nbsp_byte) {
   auto b = static_cast<unsigned char>(s[pos]);
   if (mode == TextMode::kWestern || !IsLeadByte(b)) {
@@ -247,6 +248,8 @@ char32_t NextEngineChar(std::string_view s, std::size_t& pos, TextMode mode,
   return c == 0 ? kReplacement : c;
 }
 
+namespace {
+
 // The engine bytes for one character, before the check that they read back as it.
 std::string EncodeCandidate(char32_t c, TextMode mode) {
   if (c < 0x80) return std::string(1, static_cast<char>(c));
@@ -266,7 +269,7 @@ std::string EncodeCandidate(char32_t c, TextMode mode) {
 bool ReadsBackAs(std::string_view bytes, char32_t c, TextMode mode, unsigned char nbsp_byte) {
   if (bytes.empty()) return false;
   std::size_t pos = 0;
-  return NextEngineChar(bytes, pos, mode, nbsp_byte) == c && pos == bytes.size();
+  return EngineNextChar(bytes, pos, mode, nbsp_byte) == c && pos == bytes.size();
 }
 
 // The engine bytes that read back as `c` in the mode; empty when there are none.
@@ -344,7 +347,7 @@ void AppendEngineAsUtf8(std::string& out, std::string_view bytes, TextMode mode,
     out.append(bytes.data() + pos, end - pos);
     pos = end;
     if (pos == bytes.size()) break;
-    AppendUtf8(out, NextEngineChar(bytes, pos, mode, nbsp_byte));
+    AppendUtf8(out, EngineNextChar(bytes, pos, mode, nbsp_byte));
   }
 }
 

@@ -50,6 +50,12 @@ std::string EngineToUtf8(std::string_view bytes, TextMode mode, unsigned char nb
 void AppendEngineAsUtf8(std::string& out, std::string_view bytes, TextMode mode,
                         unsigned char nbsp_byte);
 
+// The character at `pos` of engine bytes, moving `pos` past the one or two bytes it
+// reads: EngineToUtf8 one character at a time, for whoever needs to know which
+// bytes make which character (measuring and drawing text).
+char32_t EngineNextChar(std::string_view bytes, std::size_t& pos, TextMode mode,
+                        unsigned char nbsp_byte);
+
 // UTF-8 (typed or pasted) to engine bytes. Never fails: a character that the mode
 // cannot write becomes '?'. Whatever it writes, EngineToUtf8 shows as the same
 // character.

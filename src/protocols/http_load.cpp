@@ -2,6 +2,8 @@
 // say, look-up, connect, send and the header read; see http_load.h.
 #include "protocols/http_load.h"
 
+#include <algorithm>
+
 #include "access/browser_window.h"
 #include "access/headers_read.h"
 #include "access/load_request.h"
@@ -11,9 +13,11 @@
 #include "access/url_record.h"
 #include "access/window_frame.h"
 #include "core/error.h"
+#include "core/message_format.h"
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/status.h"
+#include "core/wait_table.h"
 #include "net/connection.h"
 #include "protocols/http_load_state.h"
 #include "protocols/http_request.h"
@@ -24,6 +28,9 @@ namespace kv {
 namespace {
 
 void CloseConnection(HttpLoad& d) {
+  // The whole-load time-out belongs to this connection, not to the next socket
+  // that gets the same value.
+  if (d.socket != 0) Wait_StopTimeout(d.socket);
   if (d.socket != 0) CloseSocket(d.socket);
   d.socket = 0;
 }
@@ -32,7 +39,12 @@ int LookUp(BrowserWindow* window, HttpLoad& d) {
   d.input.reset();
   d.request->content_length = 0;
   d.received = 0;
-  if (!d.request->url || d.request->url->current.empty()) return Http_Finish(window, d, -2);
+  d.input_ended = false;
+  d.deadline.reset();
+  d.coding = ContentCoding::kIdentity;
+  d.coding_name.clear();
+  if (!d.request->url || d.request->url->current.empty())
+    return Http_Finish(window, d, kLoadBadRequest);
   d.port = Sock_Htons(80);
   // The host (and port) the request goes to, never with a user name: see
   // SetRequestLine.
@@ -48,7 +60,7 @@ int Connect(BrowserWindow* window, HttpLoad& d) {
         // Sending the request as built would ignore what the module asked for.
         Error_Report(window, kMsgText,
                      Message_Format(Http_TextOf(HttpText::kNoReplacement), {d.module->name}));
-        return Http_Finish(window, d, -2);
+        return Http_Finish(window, d, kLoadBadRequest);
       }
       d.request_message = std::move(d.replacement);
       break;
@@ -56,7 +68,7 @@ int Connect(BrowserWindow* window, HttpLoad& d) {
       Error_Report(window, kMsgText,
                    Message_Format(Http_TextOf(HttpText::kEnvelopeRefused),
                                   {d.module->name, kHttpProgramName}));
-      return Http_Finish(window, d, -2);
+      return Http_Finish(window, d, kLoadBadRequest);
     default:
       break;
   }
@@ -80,7 +92,7 @@ int Start(BrowserWindow* window, FrameDataPtr& data) {
   data = std::move(load);
   HttpLoad& d = FrameData_As<HttpLoad>(data);
   // A thread that is being destroyed calls a step that never ran only to release it.
-  if (Load_ThreadIsEnding()) return Http_Finish(window, d, -1);
+  if (Load_ThreadIsEnding()) return Http_Finish(window, d, kLoadNetworkFailure);
 
   LoadRequest& r = *d.request;
   bool via_proxy = r.url && r.url->use_proxy;
@@ -102,7 +114,7 @@ int Start(BrowserWindow* window, FrameDataPtr& data) {
   } catch (const std::bad_alloc&) {
     Http_ReportOutOfMemory(window);
   }
-  if (!built) return Http_Finish(window, d, -2);
+  if (!built) return Http_Finish(window, d, kLoadBadRequest);
   d.request_message = std::make_unique<HttpMessage>(std::move(*built));
   d.context = SpmContext{window, d.request};
 
@@ -125,7 +137,7 @@ int Start(BrowserWindow* window, FrameDataPtr& data) {
 }
 
 int LookedUp(BrowserWindow* window, HttpLoad& d) {
-  if (d.step != 0) return Http_Finish(window, d, -1);
+  if (d.step != 0) return Http_Finish(window, d, kLoadNetworkFailure);
   Http_PushStatus(window, d, -1, HttpText::kConnecting);
   ConnectHost_Push(&d.socket, &d.addresses, d.port, &d.step);
   return kHttpConnected;
@@ -133,13 +145,20 @@ int LookedUp(BrowserWindow* window, HttpLoad& d) {
 
 int Connected(BrowserWindow* window, HttpLoad& d) {
   Http_PopStatus(window, d);
-  if (d.step != 0) return Http_Finish(window, d, -1);
+  if (d.step != 0) return Http_Finish(window, d, kLoadNetworkFailure);
+  if (Prefs().load_time_limit > 0) {
+    // From here on the whole load has one limit; every wait on the socket ends at it.
+    const platform::Millis limit{std::int64_t{Prefs().load_time_limit} * 1000};
+    if (!d.deadline) d.deadline = platform::clock().now() + limit;
+    Wait_StartTimeout(d.socket,
+                      std::max(*d.deadline - platform::clock().now(), platform::Millis{0}));
+  }
   Http_PushStatus(window, d, 2, HttpText::kSending);
   std::optional<std::string_view> post;
   if (d.request->post_data) post = *d.request->post_data;
   Http_SetPostBody(*d.request_message, d.request->method, post);
   std::optional<std::string> text = SerializeHttpMessage(*d.request_message);
-  if (!text) return Http_Finish(window, d, -1);
+  if (!text) return Http_Finish(window, d, kLoadNetworkFailure);
   d.request_text = std::move(*text);
   SendAll_Push(d.socket, d.request_text, &d.step);
   return kHttpSent;
@@ -149,15 +168,18 @@ int Sent(BrowserWindow* window, HttpLoad& d) {
   d.request_text.clear();
   d.request_text.shrink_to_fit();
   Http_PopStatus(window, d);
-  if (d.step < 0) return Http_Finish(window, d, -1);
+  if (d.step < 0) return Http_Finish(window, d, kLoadNetworkFailure);
   d.input = Chunk_New(d.socket);
-  Async_PushFrame(Headers_Read, std::make_unique<HeadersReadData>(d.input.get(), &d.step));
+  auto read = std::make_unique<HeadersReadData>(d.input.get(), &d.step);
+  read->status_line_expected = true;
+  Async_PushFrame(Headers_Read, std::move(read));
   return kHttpHeadersRead;
 }
 
 int Abort(BrowserWindow* window, HttpLoad& d) {
+  d.decoder = nullptr;
   Stream_Abort(std::move(d.stream), kStreamAbortThread);
-  Http_Finish(window, d, -1);
+  Http_Finish(window, d, kLoadNetworkFailure);
   return STATE_DONE;
 }
 
@@ -192,6 +214,62 @@ int Http_CallModally(BrowserWindow* window, HttpLoad& d, HttpText status, int ne
   };
   Async_PostModalCall(std::move(modal));
   return next;
+}
+
+bool Http_PastDeadline(const HttpLoad& d) {
+  return d.deadline && platform::clock().now() >= *d.deadline;
+}
+
+int Http_TimeLimitReached(BrowserWindow* window, HttpLoad& d) {
+  d.decoder = nullptr;
+  Stream_Abort(std::move(d.stream), 0);
+  Error_Report(
+      window, kMsgText,
+      Message_Format(Http_TextOf(HttpText::kTimeLimit), {Url_ForDisplay(d.request->url->address),
+                                                         std::to_string(Prefs().load_time_limit)}));
+  return Http_Finish(window, d, kLoadFailedReported);
+}
+
+int Http_ReceiveFailed(BrowserWindow* window, HttpLoad& d, int result) {
+  if (-result == WSAETIMEDOUT && Http_PastDeadline(d)) return Http_TimeLimitReached(window, d);
+  d.decoder = nullptr;
+  Stream_Abort(std::move(d.stream), 0);
+  const std::string url = Url_ForDisplay(d.request->url->address);
+  MessagePair pair = kMsgLoadFailed;
+  std::string argument;
+  switch (-result) {
+    case WSAHOST_NOT_FOUND:
+      pair = kMsgNoAddress;
+      argument = Http_HostOf(d.request->url->address);
+      break;
+    case WSATRY_AGAIN:
+      pair = kMsgLookupTimedOut;
+      break;
+    case WSAECONNREFUSED:
+      pair = kMsgCannotConnect;
+      break;
+    case WSAECONNABORTED:
+      pair = kMsgCannotSend;
+      break;
+    case WSAETIMEDOUT:
+      pair = kMsgNoDataInTime;
+      break;
+    case WSAECONNRESET:
+      pair = kMsgConnectionClosed;
+      break;
+    case NET_EBADANSWER:
+      pair = kMsgNotUnderstood;
+      argument = url;
+      break;
+    case NET_ETOOLARGE:
+      Error_Report(window, kMsgText, Message_Format(Http_TextOf(HttpText::kTooLarge), {url}));
+      return Http_Finish(window, d, kLoadFailedReported);
+    default:
+      return Http_Finish(window, d, kLoadNetworkFailure);
+  }
+  if (d.request->flags & kLoadQuiet) return Http_Finish(window, d, kLoadNetworkFailure);
+  Error_Report(window, pair, argument);
+  return Http_Finish(window, d, kLoadFailedReported);
 }
 
 int Http_Report(BrowserWindow* window, HttpLoad& d, int pair) {
@@ -249,7 +327,7 @@ int Http_Load(BrowserWindow* window, int state, FrameDataPtr& data) {
     case STATE_ABORT:
       return Abort(window, d);
     default:
-      return Http_Finish(window, d, -1);
+      return Http_Finish(window, d, kLoadNetworkFailure);
   }
 }
 

@@ -15,6 +15,8 @@
 #include "access/stream.h"
 #include "net/host_lookup.h"
 #include "net/socket_table.h"
+#include "platform/clock.h"
+#include "protocols/content_coding.h"
 #include "protocols/http_load.h"
 #include "protocols/http_message.h"
 #include "protocols/http_texts.h"
@@ -43,7 +45,12 @@ struct HttpLoad : FrameData {
   std::int64_t received = 0;  // body bytes delivered
   std::string status_line;
   StreamPtr stream;
-  bool delivering = false;  // the stream's start-up step has answered
+  bool delivering = false;   // the stream's start-up step has answered
+  bool input_ended = false;  // the data ended while the header block was read
+  ContentCoding coding = ContentCoding::kIdentity;  // of the body, from its head
+  std::string coding_name;                          // as the head gave it
+  ContentDecoder* decoder = nullptr;                // `stream` when it decodes the body
+  std::optional<platform::Millis> deadline;         // the end of the whole-load limit
   std::string request_text;
   HostAddressList addresses;
   std::uint16_t port = 0;  // network order
@@ -81,6 +88,15 @@ int Http_SendAgain(BrowserWindow* window, HttpLoad& d);
 int Http_Deliver(BrowserWindow* window, HttpLoad& d);
 // State 6: one step of the delivery.
 int Http_DeliverStep(BrowserWindow* window, HttpLoad& d);
+// Whether the whole-load limit has run out.
+bool Http_PastDeadline(const HttpLoad& d);
+// The load took longer than the whole-load limit: says so, and fails.
+int Http_TimeLimitReached(BrowserWindow* window, HttpLoad& d);
+// A receive that failed with `result` (minus a socket error code): the message that
+// names what went wrong, the stream aborted, the load failed with it reported
+// (kLoadFailedReported), or failed for the loader to report when the code names
+// nothing.
+int Http_ReceiveFailed(BrowserWindow* window, HttpLoad& d, int result);
 // A status whose body is not shown: the message (if any) and a repaint.
 int Http_Report(BrowserWindow* window, HttpLoad& d, int pair);
 

@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "core/messages.h"
 #include "core/str.h"
+#include "net/socket_table.h"
 #include "protocols/http_headers.h"
 #include "protocols/http_load_state.h"
 #include "protocols/http_status.h"
@@ -64,6 +65,9 @@ bool UseHeaders(HttpLoad& d) {
   const std::string url = r.url->current;
 
   r.content_length = ContentLength(Http_FindHeader(m, "Content-Length"));
+  const HttpHeader* coding = Http_FindHeader(m, "Content-Encoding");
+  d.coding_name = coding && coding->raw ? *coding->raw : std::string();
+  d.coding = ContentCoding_Of(d.coding_name);
   const HttpHeader* encoding = Http_FindHeader(m, "Content-Transfer-Encoding");
   r.transfer_encoding = encoding && encoding->value ? Format_TypeAtom(*encoding->value) : 0;
 
@@ -99,6 +103,19 @@ bool UseHeaders(HttpLoad& d) {
   if (!MayFollow(target)) return false;
   UrlRecord_SetCurrent(*r.url, target);
   return true;
+}
+
+// Two Content-Length fields that disagree: whichever one is believed, a body cut
+// at the other could pass for whole.
+bool LengthsDisagree(const HttpMessage& m) {
+  std::optional<std::string> first;
+  for (const HttpHeader& h : m.headers) {
+    if (!Str_EqualNoCase(h.name, "Content-Length")) continue;
+    std::string value = h.raw ? *h.raw : h.value.value_or("");
+    if (first && *first != value) return true;
+    if (!first) first = std::move(value);
+  }
+  return false;
 }
 
 void ParseHeaders(BrowserWindow* window, HttpLoad& d) {
@@ -154,7 +171,7 @@ int Http_ActOnChallenge(BrowserWindow* window, HttpLoad& d) {
       if (!d.replacement) {
         Error_Report(window, kMsgText,
                      Message_Format(Http_TextOf(HttpText::kNoReplacement), {d.module->name}));
-        return Http_Finish(window, d, -1);
+        return Http_Finish(window, d, kLoadNetworkFailure);
       }
       d.request_message = std::move(d.replacement);
       return Http_SendAgain(window, d);
@@ -167,7 +184,12 @@ int Http_ActOnChallenge(BrowserWindow* window, HttpLoad& d) {
 
 int Http_ReadResponse(BrowserWindow* window, HttpLoad& d) {
   InputChunk& in = *d.input;
-  if (d.step < 1 && Chunk_Unread(in).empty() && !in.next) return Http_Finish(window, d, -1);
+  // A receive that failed says why, whatever came before it.
+  if (d.step < 0) return Http_ReceiveFailed(window, d, d.step);
+  if (d.step < 1 && Chunk_Unread(in).empty() && !in.next) {
+    return Http_Finish(window, d, kLoadNetworkFailure);
+  }
+  d.input_ended = d.step == 0;
 
   std::optional<std::string> line = Chunk_ReadStatusLine(in);
   if (!line) {
@@ -188,6 +210,7 @@ int Http_ReadResponse(BrowserWindow* window, HttpLoad& d) {
     return Http_Report(window, d, rule.pair);
   }
   ParseHeaders(window, d);
+  if (LengthsDisagree(*d.response)) return Http_ReceiveFailed(window, d, -NET_EBADANSWER);
   bool relocated = UseHeaders(d);
   switch (rule.action) {
     case HttpAction::kMoved:

@@ -3,17 +3,11 @@
 
 #include <charconv>
 
+#include "core/messages.h"
+
 namespace kv {
 
 namespace {
-
-// Message pairs of the status table.
-constexpr int kPairNotUnderstood = 27;
-constexpr int kPairBadRequest = 29;
-constexpr int kPairForbidden = 31;
-constexpr int kPairNotFound = 32;
-constexpr int kPairNoContent = 33;
-constexpr int kPairServerError = 34;
 
 bool IsScanSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -24,16 +18,16 @@ bool IsScanSpace(char c) {
 HttpStatusRule Http_ClassifyStatus(long status) {
   switch (status) {
     case 204:
-      return {HttpAction::kNoContent, kPairNoContent};
+      return {HttpAction::kNoContent, kMsgNoContent};
     case 400:
-      return {HttpAction::kReport, kPairBadRequest};
+      return {HttpAction::kReport, kMsgBadRequest};
     case 401:
     case 402:
       return {HttpAction::kChallenge};
     case 403:
-      return {HttpAction::kReport, kPairForbidden};
+      return {HttpAction::kReport, kMsgForbidden};
     case 404:
-      return {HttpAction::kReport, kPairNotFound};
+      return {HttpAction::kReport, kMsgServerNotFound};
     default:
       break;
   }
@@ -43,9 +37,9 @@ HttpStatusRule Http_ClassifyStatus(long status) {
     case 3:
       return {HttpAction::kMoved};
     case 5:
-      return {HttpAction::kReport, kPairServerError};
+      return {HttpAction::kReport, kMsgServerError};
     default:
-      return {HttpAction::kReport, kPairNotUnderstood};
+      return {HttpAction::kReport, kMsgNotUnderstood};
   }
 }
 

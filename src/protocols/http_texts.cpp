@@ -53,10 +53,19 @@ constexpr TextPair kTexts[] = {
      "プロキシサーバを起動できないため、ネットワーク上のドキュメントはロードできません.  "
      "ローカルファイルは表示できます.  プログラム: ",
      false},
+    {"'{1}' is larger than the program will load.", "'{1}' は大き過ぎるためロードできません.",
+     false},
+    {"'{1}' is sent in the coding '{2}', which the program cannot decode.",
+     "'{1}' はプログラムが復号できない符号化 '{2}' で送られています.", false},
+    {"'{1}' arrived damaged: its compressed data is broken.", "'{1}' の圧縮データが壊れています.",
+     false},
+    {"The load of '{1}' took longer than {2} seconds, the limit of one load "
+     "(Load_Time_Limit), and was stopped.",
+     "'{1}' のロードが制限時間 {2} 秒 (Load_Time_Limit) を超えたため中止しました.", false},
 };
 
 constexpr std::size_t kCount = sizeof kTexts / sizeof kTexts[0];
-static_assert(kCount == static_cast<std::size_t>(HttpText::kProxyNotStarted) + 1);
+static_assert(kCount == static_cast<std::size_t>(HttpText::kTimeLimit) + 1);
 
 // Index 2k: English, 2k + 1: Japanese in engine bytes.
 const std::vector<std::string>& Table() {

@@ -24,6 +24,10 @@ enum class HttpText {
   kUnwrapRefused,    // {1}: the module, {2}: the program
   kNoReplacement,    // {1}: the module
   kProxyNotStarted,  // followed by the program's path
+  kTooLarge,         // {1}: the URL
+  kUnknownCoding,    // {1}: the URL, {2}: the content coding
+  kBrokenCoding,     // {1}: the URL
+  kTimeLimit,        // {1}: the URL, {2}: the limit in seconds
 };
 
 // The text in the language its kind follows.

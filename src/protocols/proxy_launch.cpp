@@ -6,9 +6,10 @@
 
 #include "core/error.h"
 #include "core/messages.h"
+#include "core/preferences.h"
 #include "ipc/registry.h"
 #include "ipc/runtime_dir.h"
-#include "net/proxy_sockets.h"
+#include "net/socket_table.h"
 #include "platform/process.h"
 #include "protocols/http_texts.h"
 
@@ -61,10 +62,12 @@ ProxyLaunch ProxyServer_Ensure(std::string_view service, const std::vector<std::
   launch.outcome = ProxyLaunchOutcome::kNotStarted;
   launch.service = std::string(service) + "-" + std::to_string(platform::Process_Id());
   // The server must use the directory this program looks in, whatever told us
-  // where that is.
-  platform::ProcessStart started =
-      platform::Process_Start({launch.program, "--quiet", "--service", launch.service,
-                               "--runtime-dir", Ipc_RuntimeDirectory()});
+  // where that is; it ends with this program however this program ends, and its
+  // messages follow this program's language.
+  platform::ProcessStart started = platform::Process_Start(
+      {launch.program, "--quiet", "--service", launch.service, "--runtime-dir",
+       Ipc_RuntimeDirectory(), "--parent", std::to_string(platform::Process_Id()), "--language",
+       std::string(Prefs().use_japanese_dlgmsg ? "ja" : "en")});
   if (started.pid < 0) return NotServed(launch);
 
   auto deadline = std::chrono::steady_clock::now() + wait;

@@ -6,11 +6,22 @@
 
 namespace kv::shell {
 
+namespace {
+
+QString FromUtf8(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace
+
 QString EngineText_ToQString(std::string_view bytes) {
-  if (auto utf8 = platform::Cp932ToUtf8(bytes)) {
-    return QString::fromUtf8(utf8->data(), static_cast<qsizetype>(utf8->size()));
-  }
-  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  const Preferences& prefs = Prefs();
+  return FromUtf8(platform::EngineToUtf8(bytes, platform::TextModeFor(prefs.code_conversion),
+                                         static_cast<unsigned char>(prefs.nbsp)));
+}
+
+QString ProgramText_ToQString(std::string_view bytes) {
+  return FromUtf8(platform::EngineToUtf8(bytes, platform::TextMode::kShiftJis, 0x7F));
 }
 
 std::string EngineText_FromQString(const QString& text) {

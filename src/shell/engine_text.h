@@ -1,4 +1,8 @@
-// Engine text (bytes, Shift-JIS) shown in Qt widgets.
+// Engine text (bytes) shown in Qt widgets. Document text and everything made
+// from it (titles, status texts, error lines with their arguments) is read by the
+// conversion mode of the preferences, the same one-way conversion that drawing
+// uses, so a caption shows "Café" where the page does. The program's own literal
+// texts are Shift-JIS whatever the mode.
 #pragma once
 
 #include <QString>
@@ -7,9 +11,10 @@
 
 namespace kv::shell {
 
-// Shift-JIS to Unicode; bytes that are not valid Shift-JIS show as Latin-1, so
-// nothing is dropped from what the user is told.
+// By the conversion mode (Code_Conversion and nbsp of the preferences).
 QString EngineText_ToQString(std::string_view bytes);
+// A text of the program's own (a message table's title), always Shift-JIS.
+QString ProgramText_ToQString(std::string_view bytes);
 // What the user typed, as engine bytes in the conversion mode of the preferences;
 // a character the mode cannot write becomes '?'.
 std::string EngineText_FromQString(const QString& text);

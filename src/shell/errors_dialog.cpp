@@ -60,7 +60,7 @@ ErrorsDialog::ErrorsDialog(QWidget* owner, BrowserWindow* window, bool japanese)
     : QDialog(owner), window_(window) {
   setModal(false);
   setAttribute(Qt::WA_QuitOnClose, false);
-  setWindowTitle(EngineText_ToQString(Messages_ErrorsTitle(japanese)));
+  setWindowTitle(ProgramText_ToQString(Messages_ErrorsTitle(japanese)));
   auto* layout = new QVBoxLayout(this);
   edit_ = new QPlainTextEdit(this);
   edit_->setReadOnly(true);

@@ -3,14 +3,12 @@
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 
 #include "access/browser_window.h"
-#include "core/preferences.h"
 #include "core/status.h"
-#include "platform/text_codec.h"
+#include "shell/document_view.h"
 #include "shell/engine_text.h"
 
 namespace kv::shell {
@@ -25,10 +23,8 @@ FrameWindow::FrameWindow(BrowserWindow* window) : window_(window) {
   // The program ends when its last frame closes, so a closed frame is gone.
   setAttribute(Qt::WA_DeleteOnClose, false);
 
-  view_ = new QPlainTextEdit(this);
-  view_->setReadOnly(true);
-  view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  view_->setFont(QFont(QStringLiteral("Monospace")));
+  DocumentView_InstallResolver();
+  view_ = new DocumentView(window_, this);
   setCentralWidget(view_);
   status_text_ = new QLabel(this);
   gauge_ = new QProgressBar(this);
@@ -47,7 +43,12 @@ FrameWindow::~FrameWindow() {
 }
 
 QString FrameWindow::documentText() const {
-  return view_->toPlainText();
+  Document* shown = view_->document();
+  if (!shown) return {};
+  std::optional<std::string> text = Window_Documents(window_).ExportText(*shown);
+  QString plain = text ? EngineText_ToQString(*text) : QString();
+  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // the export's line ends
+  return plain;
 }
 
 QString FrameWindow::statusText() const {
@@ -62,30 +63,21 @@ void FrameWindow::SetTitle(std::string_view title) {
   setWindowTitle(EngineText_ToQString(title));
 }
 
-void FrameWindow::ShowDocument(Document* document) {
-  if (!window_) return;
-  std::optional<std::string> text;
-  if (document) text = Window_Documents(window_).ExportText(*document);
-  const Preferences& prefs = Prefs();
-  std::string utf8 =
-      text ? platform::EngineToUtf8(*text, platform::TextModeFor(prefs.code_conversion),
-                                    static_cast<unsigned char>(prefs.nbsp))
-           : std::string();
-  QString shown = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // the export's line ends
-  view_->setPlainText(shown);
-}
-
 void FrameWindow::LayOut(Document& document) {
-  ShowDocument(&document);
+  view_->LayOut(document);
 }
 
 void FrameWindow::LayOutIfNeeded(Document& document) {
-  ShowDocument(&document);
+  view_->LayOutIfNeeded(document);
 }
 
 void FrameWindow::RedrawView() {
-  if (window_) ShowDocument(Window_Documents(window_).Current());
+  if (Document* shown = view_->document()) view_->LayOutIfNeeded(*shown);
+  view_->viewport()->update();
+}
+
+void FrameWindow::ScrollToElement(Document& document, int element) {
+  view_->ScrollToElement(document, element);
 }
 
 void FrameWindow::DrawStatusText() {
@@ -103,12 +95,14 @@ void FrameWindow::DrawGauge(int percent) {
 
 void FrameWindow::WindowDestroyed() {
   window_ = nullptr;
+  view_->WindowDestroyed();
 }
 
 void FrameWindow::closeEvent(QCloseEvent* event) {
   if (window_) {
     BrowserWindow* window = window_;
     window_ = nullptr;
+    view_->WindowDestroyed();
     Window_SetFrame(window, nullptr);
     Window_Destroy(window);
   }

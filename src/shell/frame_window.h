@@ -2,9 +2,8 @@
 // status bar around the document. It is the WindowFrame of its window record: the
 // engine sets its caption, draws its status bar and asks it to show documents.
 //
-// Until layout and drawing exist, the document view is a temporary read-only text
-// view that shows the document's plain-text export, and the status bar is a text
-// label and a gauge.
+// The document view draws the laid-out document; the status bar is a text label
+// and a gauge.
 #pragma once
 
 #include <QMainWindow>
@@ -12,7 +11,6 @@
 #include "access/window_frame.h"
 
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 
 namespace kv {
@@ -21,6 +19,8 @@ struct BrowserWindow;
 
 namespace kv::shell {
 
+class DocumentView;
+
 class FrameWindow final : public QMainWindow, public WindowFrame {
  public:
   // Shows `window` (may be null: an empty frame), and connects itself to it.
@@ -28,7 +28,8 @@ class FrameWindow final : public QMainWindow, public WindowFrame {
   ~FrameWindow() override;
 
   BrowserWindow* window() const { return window_; }
-  // What the temporary document view shows (for tests).
+  DocumentView* view() const { return view_; }
+  // The text of the document shown, as its plain-text export gives it (for tests).
   QString documentText() const;
   QString statusText() const;
   int gaugePercent() const;
@@ -38,6 +39,7 @@ class FrameWindow final : public QMainWindow, public WindowFrame {
   void LayOut(Document& document) override;
   void LayOutIfNeeded(Document& document) override;
   void RedrawView() override;
+  void ScrollToElement(Document& document, int element) override;
   void DrawStatusText() override;
   void DrawGauge(int percent) override;
   void WindowDestroyed() override;
@@ -47,10 +49,8 @@ class FrameWindow final : public QMainWindow, public WindowFrame {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void ShowDocument(Document* document);
-
   BrowserWindow* window_;
-  QPlainTextEdit* view_;  // temporary: the plain-text export
+  DocumentView* view_;
   QLabel* status_text_;
   QProgressBar* gauge_;
 };

@@ -28,9 +28,6 @@ namespace kv::shell {
 
 namespace {
 
-constexpr int kPairDuplicate = 45;
-constexpr int kPairNoUrl = 24;
-
 // A text of the dialogs in English and Japanese (UTF-8). Japanese mnemonics are
 // written "(", 0x1E, the Latin letter, 0x1F, a half-width katakana letter, ")".
 struct DialogText {
@@ -45,8 +42,8 @@ QString Text(const DialogText& text) {
   return QString::fromUtf8(text.japanese).replace(mnemonic, QStringLiteral("&\\1"));
 }
 
-QString PairText(int pair) {
-  return EngineText_ToQString(Messages_Pair(pair, Prefs().use_japanese_dlgmsg));
+QString PairText(MessagePair pair) {
+  return ProgramText_ToQString(Messages_Pair(pair, Prefs().use_japanese_dlgmsg));
 }
 
 constexpr DialogText kHotlistCaption{"Hotlist", "ホットリスト"};
@@ -337,11 +334,11 @@ void HotlistEditDialog::accept() {
   const std::string url = url_->isModified() ? EngineText_FromQString(url_->text()) : original_.url;
   switch (owner_->model().EditSelected(title, url)) {
     case HotlistResult::kDuplicate:
-      message_->setText(PairText(kPairDuplicate));
+      message_->setText(PairText(kMsgHotlistDuplicate));
       url_->setFocus();
       return;
     case HotlistResult::kNoUrl:
-      message_->setText(PairText(kPairNoUrl));
+      message_->setText(PairText(kMsgNoUrl));
       url_->setFocus();
       return;
     case HotlistResult::kDone:

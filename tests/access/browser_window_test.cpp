@@ -127,9 +127,12 @@ TEST_F(BrowserWindowTest, TheTitleTextFollowsTheDocument) {
 TEST_F(BrowserWindowTest, AWindowLoadingForAnAutomationClientAnswersWithACode) {
   window->automation_request = 44;
   Error_Report(window, kMsgNotFound, "x");
-  EXPECT_EQ(window->window_id, -3);
+  EXPECT_EQ(window->automation_result, -3);
   Error_Report(window, kMsgLoadFailed, "x");  // the first code stays
-  EXPECT_EQ(window->window_id, -3);
+  EXPECT_EQ(window->automation_result, -3);
+  // The code has a field of its own: the window keeps its id.
+  EXPECT_EQ(window->window_id, 1);
+  EXPECT_EQ(Window_ById(1), window);
   EXPECT_FALSE(ErrorLog_IsOpen(window));
 
   window->automation_request = 0;

@@ -52,6 +52,7 @@ class FakeStore : public DocumentStore {
   void MoveToEnd(Document& d, std::string_view url) override;
   void Drop(Document& d) override;
   void MarkVisited(Document& d) override;
+  void SetUrl(Document& d, std::string_view url) override { Of(d).url.assign(url); }
   std::string Url(const Document& d) override { return Of(d).url; }
   std::optional<std::string> Title(const Document& d) override { return Of(d).title; }
   int FindName(const Document& d, std::string_view name) override;

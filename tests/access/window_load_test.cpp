@@ -150,10 +150,11 @@ TEST_F(LoadTest, AnAnchorInTheShownDocumentOnlyScrollsAndRestartsMissingImages) 
 
   EXPECT_EQ(Window_LoadUrl(window, "#x"), 0);
   EXPECT_FALSE(Async_AnyThreads());
-  // The new load stopped the thread that loaded the missing pictures: it starts again.
-  EXPECT_EQ(TakeLog(), "scroll 3 image-thread fake://h/a.htm ");
-  EXPECT_EQ(window->automation_request, 0);
+  // The new load stopped the thread that loaded the missing pictures: it starts
+  // again. No thread ends this load, so the automation client is answered now.
+  EXPECT_EQ(TakeLog(), "scroll 3 image-thread fake://h/a.htm reply 1 ");
 
+  window->automation_request = 0;
   shown->images_pending = false;
   Window_LoadUrl(window, "fake://h/a.htm#nowhere");
   EXPECT_EQ(TakeLog(), "scroll 0 ");
@@ -297,7 +298,9 @@ TEST_F(LoadTest, AFailedLoadIsReportedUnlessQuietOrForAnAutomationClient) {
   TakeLog();
   Window_LoadUrl(window, "fake://h/gone");
   RunUntilIdle();
-  EXPECT_TRUE(reports.empty());
+  // For an automation client the report shows nothing: it gives the failure a code.
+  EXPECT_EQ(reports, (std::vector<std::string>{"22:fake://h/gone"}));
+  EXPECT_EQ(window->automation_result, -16);
   EXPECT_EQ(TakeLog(), "reply 0 ");
 }
 

@@ -108,6 +108,13 @@ TEST(CommandLineTest, ShortcutFileGivesItsFirstLineWithoutTheLineEnd) {
       {"empty first line", "\r\nhttp://x/\r\n", std::nullopt},
       {"long line kept whole", "http://h/" + std::string(3000, 'a') + "\n",
        "http://h/" + std::string(3000, 'a')},
+      {"the Windows form", "[InternetShortcut]\r\nURL=http://w/page.html\r\nIconIndex=0\r\n",
+       "http://w/page.html"},
+      {"the Windows form, key in any case, after another key",
+       "[internetshortcut]\nIDList=\nurl=http://w/b\n", "http://w/b"},
+      {"the Windows form without a URL key", "[InternetShortcut]\r\nIconIndex=0\r\n", std::nullopt},
+      {"a URL key of another section is not the address",
+       "[InternetShortcut]\nX=1\n[Other]\nURL=http://o/\n", std::nullopt},
   };
   for (const Case& c : cases) {
     std::string path = dir.path() + "/s.url";
@@ -115,6 +122,14 @@ TEST(CommandLineTest, ShortcutFileGivesItsFirstLineWithoutTheLineEnd) {
     EXPECT_EQ(CommandLine_ReadShortcut(path), c.want) << c.name;
   }
   EXPECT_EQ(CommandLine_ReadShortcut(dir.path() + "/missing.url"), std::nullopt);
+
+  // A shortcut that gives nothing is remembered, so start-up can say so.
+  CommandLine line;
+  CommandLineEnvironment env;
+  env.read_first_line = [](const std::string&) { return std::optional<std::string>(); };
+  Startup_ParseArguments(std::vector<std::string>{"gone.url"}, line, env);
+  EXPECT_EQ(line.startup_url, "");
+  EXPECT_EQ(line.unusable_shortcut, "gone.url");
 }
 
 TEST(CommandLineTest, LongArgumentsAreKeptWhole) {

@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "core/at_exit.h"
 #include "core/error.h"
 #include "core/help.h"
 #include "core/hidden_window.h"
 #include "core/messages.h"
 #include "core/preferences.h"
+#include "core/preferences_file.h"
 #include "core/preferences_paths.h"
 #include "core/profile_file.h"
 #include "support/temp_dir.h"
@@ -96,7 +99,15 @@ TEST_F(StartupTest, PathsTheSettingsLeadTo) {
   EXPECT_TRUE(Preferences_HomePageHasFallback("http://example.org/"));
 }
 
+// A Japanese locale: the first run keeps the seed's language as shipped.
+struct JapaneseLocale {
+  test::ScopedEnv all{"LC_ALL", ""};
+  test::ScopedEnv messages{"LC_MESSAGES", ""};
+  test::ScopedEnv lang{"LANG", "ja_JP.UTF-8"};
+};
+
 TEST_F(StartupTest, ThePreferencesFileIsSeededOnceInAPrivateDirectory) {
+  JapaneseLocale locale;
   std::string user = home.path() + "/config/kestravon";
   test::ScopedEnv env_home("KESTRAVON_HOME", user);
   test::ScopedEnv env_data("KESTRAVON_DATA_DIR", kDataDir);
@@ -189,7 +200,84 @@ class FakeShell final : public StartupShell {
   std::string opened_url = "(none)";
 };
 
+TEST_F(StartupTest, AFirstRunSpeaksTheLanguageOfTheLocale) {
+  struct Case {
+    const char* lang;
+    const char* yes_no;
+  } cases[] = {{"ja_JP.UTF-8", "yes"}, {"en_GB.UTF-8", "no"}, {"C", "no"}};
+  for (const Case& c : cases) {
+    test::TempDir fresh;
+    test::ScopedEnv env_home("KESTRAVON_HOME", fresh.path());
+    test::ScopedEnv env_data("KESTRAVON_DATA_DIR", kDataDir);
+    test::ScopedEnv env_all("LC_ALL", "");
+    test::ScopedEnv env_messages("LC_MESSAGES", "");
+    test::ScopedEnv env_lang("LANG", c.lang);
+    StartupState state;
+    Startup_LocateFiles(state);
+    EXPECT_EQ(Profile_GetString(state.preferences_path, "Main", "Use_Japanese_Menu", "?", 64),
+              c.yes_no)
+        << c.lang;
+    EXPECT_EQ(Profile_GetString(state.preferences_path, "Main", "Use_Japanese_DlgMsg", "?", 64),
+              c.yes_no)
+        << c.lang;
+    // Only the first run chooses: a file the user has is not changed.
+    Profile_WriteString(state.preferences_path, "Main", "Use_Japanese_Menu", "maybe");
+    Startup_LocateFiles(state);
+    EXPECT_EQ(Profile_GetString(state.preferences_path, "Main", "Use_Japanese_Menu", "?", 64),
+              "maybe");
+  }
+}
+
+TEST_F(StartupTest, WithoutAPerUserDirectoryNothingIsWrittenAndTheRunSaysSo) {
+  // The program directory is read-only to this run by intent: snapshot it.
+  test::TempDir data;
+  for (const char* name : {"kestravo.ini", "initial.htm"}) {
+    test::WriteFile(data.path() + "/" + name, test::ReadFile(kDataDir + name));
+  }
+  std::string not_a_directory = home.path() + "/file";
+  test::WriteFile(not_a_directory, "x");
+  test::ScopedEnv env_home("KESTRAVON_HOME", not_a_directory);
+  test::ScopedEnv env_all("LC_ALL", "");
+  test::ScopedEnv env_messages("LC_MESSAGES", "");
+  test::ScopedEnv env_lang("LANG", "en_US.UTF-8");
+  test::ScopedEnv env_data("KESTRAVON_DATA_DIR", data.path());
+  std::vector<std::string> said;
+  Error_SetReportHook([&said](BrowserWindow*, int, std::string_view first, std::string_view) {
+    said.emplace_back(first);
+  });
+  Prefs().use_japanese_dlgmsg = false;
+  FakeShell shell;
+  std::vector<std::string> no_arguments;
+  Startup_Main(no_arguments, shell);
+  Preferences_WriteAll(Prefs(), Preferences_FilePath());
+  std::size_t entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(data.path()))
+    ++entries;
+  EXPECT_EQ(entries, 2u) << "a file was written into the program's directory";
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said[0].find("No per-user directory could be made or written to at " + not_a_directory),
+            std::string::npos)
+      << said[0];
+}
+
+TEST_F(StartupTest, ASettingsFileThatCannotBeUsedIsNamedOnce) {
+  test::ScopedEnv env_home("KESTRAVON_HOME", home.path());
+  test::ScopedEnv env_data("KESTRAVON_DATA_DIR", kDataDir);
+  std::string path = home.path() + "/kestravo.ini";
+  test::WriteFile(path, "[Main]\n" + std::string(kProfileMaxBytes, ';'));
+  std::vector<std::string> said;
+  Error_SetReportHook([&said](BrowserWindow*, int, std::string_view first, std::string_view) {
+    said.emplace_back(first);
+  });
+  FakeShell shell;
+  std::vector<std::string> no_arguments;
+  Startup_Main(no_arguments, shell);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find(path), std::string::npos) << said[0];
+}
+
 TEST_F(StartupTest, AFirstRunInAnEmptyDirectoryOpensTheBuiltInPage) {
+  JapaneseLocale locale;
   test::ScopedEnv env_home("KESTRAVON_HOME", home.path());
   test::ScopedEnv env_data("KESTRAVON_DATA_DIR", kDataDir);
   FakeShell shell;

@@ -164,19 +164,30 @@ TEST_F(StatusTest, ProgressGoesToAnAutomationClientForOneOperation) {
   // The status bar draws nothing meanwhile.
   EXPECT_EQ(TakeDisplayLog(), "busy busy ");
 
-  // Another window's entry keeps the count up: the end waits for it.
+  // Another window's work neither delays the end nor starts the progress again.
   Status_Push(other, 1, "elsewhere");
   Status_Pop(w);
-  Status_Pop(w);
   EXPECT_EQ(sink.log.find("end"), std::string::npos);
+  Status_Pop(w);
+  EXPECT_NE(sink.log.find("end APP; "), std::string::npos);
+  EXPECT_TRUE(stacks[0].progress_client.empty());
   sink.log.clear();
   Status_Pop(other);
-  Status_Push(other, 1, "again");
-  Status_Pop(other);
   EXPECT_EQ(sink.log, "");
-  EXPECT_EQ(stacks[0].progress_client, "APP");
 
-  Status_Push(w, 3, "last");
+  // Each window's operation is its own: two windows with clients begin and end
+  // apart, whatever the other does.
+  stacks[0].progress_client = "APP";
+  stacks[1].progress_client = "OTHER";
+  Status_Push(w, 3, "one");
+  Status_Push(other, 3, "two");
+  EXPECT_EQ(sink.log,
+            "begin APP one; range 100; progress one 0; progress one 0; "
+            "begin OTHER two; range 100; progress two 0; progress two 0; ");
+  sink.log.clear();
+  Status_Pop(other);
+  EXPECT_EQ(sink.log, "end OTHER; ");
+  sink.log.clear();
   Status_Pop(w);
   EXPECT_NE(sink.log.find("end APP; "), std::string::npos);
   EXPECT_TRUE(stacks[0].progress_client.empty());

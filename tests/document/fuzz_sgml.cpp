@@ -30,6 +30,11 @@
 #include "document/sgml_lexer.h"
 #include "document/text_export.h"
 #include "document/window_documents.h"
+#include "layout/fixed_pitch_fonts.h"
+#include "layout/layout.h"
+#include "layout/layout_dump.h"
+#include "layout/painter.h"
+#include "layout/render.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -163,6 +168,59 @@ void CheckDocument(const kv::Document& d) {
   if (visited != d.elements.size()) std::abort();
 }
 
+// A painter that draws nothing: drawing is run for what it reads.
+class NullPainter final : public kv::Painter {
+ public:
+  void FillRect(const kv::Rect&, kv::Color) override {}
+  void FrameRect(const kv::Rect&, int, kv::Color) override {}
+  void Line(int, int, int, int, kv::Color) override {}
+  void Ellipse(const kv::Rect&, kv::Color, bool) override {}
+  void RoundedRect(const kv::Rect&, int, kv::Color) override {}
+  void Text(const kv::Font&, int, int, std::string_view, kv::Color) override {}
+  void Image(const kv::platform::Picture&, const kv::Rect&) override {}
+  void SetClip(const kv::Rect&) override {}
+  void ClearClip() override {}
+};
+
+class FuzzView final : public kv::LayoutView {
+ public:
+  kv::FontSystem& Fonts() override { return fonts_; }
+  kv::Rect ClientRect() override { return {0, 0, width, 300}; }
+  kv::ScrollPosition Scroll() override { return scroll_; }
+  void SetScroll(kv::ScrollPosition position) override { scroll_ = position; }
+  int width = 0;
+
+ private:
+  kv::FixedPitchFonts fonts_;
+  kv::ScrollPosition scroll_;
+};
+
+// Lays a copy of the document out at two widths and back, and draws it: the chain
+// stays whole, lines go down the page, and the first width reads the same again.
+void CheckLayout(const kv::Document& d) {
+  std::unique_ptr<kv::Document> copy = kv::Document_Copy(d);
+  if (!copy) std::abort();
+  FuzzView view;
+  std::string first;
+  for (int width : {300, 90, 300}) {
+    view.width = width;
+    kv::Layout_Continue(*copy, view);
+    CheckDocument(*copy);
+    for (std::size_t k = 1; k < copy->lines.size(); ++k)
+      if (copy->lines[k].top < copy->lines[k - 1].top) std::abort();
+    NullPainter painter;
+    kv::RenderOptions options;
+    options.area = view.ClientRect();
+    kv::Render_Draw(*copy, painter, view.Fonts(), options);
+    const std::string dump = kv::Layout_Dump(*copy);
+    if (first.empty()) {
+      first = dump + " ";
+    } else if (width == 300 && first != dump + " ") {
+      std::abort();
+    }
+  }
+}
+
 // The document `input` becomes through the HTML builder (or the plain-text
 // stream), fed in two blocks cut at `cut`, after checking it and its export.
 std::string Build(std::string_view input, std::size_t cut, bool plain) {
@@ -196,6 +254,7 @@ std::string Build(std::string_view input, std::size_t cut, bool plain) {
                                static_cast<std::int32_t>(cut % 11)};
     kv::Text_ExportSelection(nullptr, *selected);
   }
+  CheckLayout(*d);
   return dump + "title " + d->title.value_or("-");
 }
 

@@ -9,6 +9,7 @@
 
 #include "access/stream_classes.h"
 #include "build_support.h"
+#include "core/error.h"
 #include "core/preferences.h"
 #include "document/doc_builder.h"
 #include "document/document_dump.h"
@@ -247,9 +248,31 @@ TEST_F(HtmlBuilderTest, AFullElementArrayDropsElementsAndTheirText) {
   StreamPtr stream = Html_NewPresentation(h.view, *load.request);
   ASSERT_TRUE(h.view.current);
   h.view.current->element_limit = 3;
+  std::vector<std::string> said;
+  Error_SetReportHook([&said](BrowserWindow*, int, std::string_view first, std::string_view) {
+    said.emplace_back(first);
+  });
+  Prefs().use_japanese_dlgmsg = false;
   test::FeedAndFinish(std::move(stream), "<P>one<BR>two<BR>three", {});
+  Error_SetReportHook(nullptr);
   EXPECT_EQ(test::Outline(*h.view.current),
             "VSPACE Normal space=1 | TEXT Normal \"one\" | BREAK Normal");
+  // A page cut at a limit says so, once.
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "The page '" + std::string(test::kPageUrl) +
+                         "' is larger than the program shows, so only its beginning is shown.");
+}
+
+TEST_F(HtmlBuilderTest, ALargeSourceIsNotKeptButThePageShows) {
+  Harness h;
+  const std::string big = "<P>" + std::string(kKeptSourceMax, 'x');
+  const Document* d = h.Html(big, Cuts::kMixed);
+  ASSERT_TRUE(d);
+  EXPECT_FALSE(d->source) << "a second copy of a large page was kept";
+  EXPECT_GE(d->pool.size(), kKeptSourceMax);
+  const Document* small = h.Html("<P>small", Cuts::kWhole, "http://example.org/small.html");
+  ASSERT_TRUE(small && small->source);
+  EXPECT_EQ(*small->source, "<P>small");
 }
 
 TEST_F(HtmlBuilderTest, TheDetectedJapaneseCodeIsKeptAcrossLinks) {

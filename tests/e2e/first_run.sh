@@ -11,7 +11,9 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -r
 home=$work/settings
 mkdir "$home"
 
-KESTRAVON_HOME=$home XDG_RUNTIME_DIR=$work "$browser" -nosplash >"$work/out.log" 2>&1 &
+# A Japanese locale, so the first run keeps the seed's language as shipped.
+unset LC_ALL LC_MESSAGES
+KESTRAVON_HOME=$home XDG_RUNTIME_DIR=$work LANG=ja_JP.UTF-8 "$browser" -nosplash >"$work/out.log" 2>&1 &
 pid=$!
 
 # Start-up is done once both navigation files exist.

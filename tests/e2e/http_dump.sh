@@ -19,7 +19,8 @@ fail() {
   exit 1
 }
 
-mkdir -p "$work/www" "$work/home" "$work/run"
+mkdir -p "$work/www" "$work/home"
+mkdir -m 700 "$work/run"
 printf '[Main]\nUse_Japanese_Menu=no\nUse_Japanese_DlgMsg=no\n' >"$work/home/kestravo.ini"
 cp "$fixtures"/document/*.html "$work/www/"
 [ -f "$fixtures/dump/notes.txt" ] && cp "$fixtures/dump/notes.txt" "$work/www/"
@@ -104,12 +105,12 @@ dump "$base/redirect/loop/0" >"$work/loop.out" 2>"$work/loop.err" || status=$?
 grep -q "The attempt to load '$base/redirect/loop/[0-9]*' failed or was cancelled." \
   "$work/loop.err" || fail "the redirect loop gave no message"
 
-# 5. A server that is not there: the proxy's answer is reported, no document.
+# 5. A server that is not there: the message names what failed, no document.
 status=0
 dump "http://127.0.0.1:1/nothing.html" >"$work/gone.out" 2>"$work/gone.err" || status=$?
 [ "$status" -ne 0 ] || fail "a load from nowhere exited 0"
-grep -q "The server had an internal problem and couldn't send 'http://127.0.0.1:1/nothing.html'." \
-  "$work/gone.err" || fail "a load from nowhere gave no message"
+grep -q "The system could not successfully connect to a server." \
+  "$work/gone.err" || fail "a load from nowhere gave no message: $(cat "$work/gone.err")"
 
 # 6. No proxy server to start: the message says so, and local files still load.
 status=0

@@ -10,8 +10,9 @@
 // user stops a load.
 //
 // For each URL the body is written to OUT and "STATUS BODY-BYTES" printed on a
-// line of its own (0 when no status line came). Exit 0 when every fetch reached
-// the end of its data.
+// line of its own (0 when no status line came), or "failed CODE" when a receive
+// failed with that socket error code (what the proxy server's end note said). Exit
+// 0 when every fetch reached the end of its data.
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -41,6 +42,7 @@ struct Fetch {
   char buffer[4096];
   std::string response;
   bool ended = false;  // the end of data was reached
+  int error = 0;       // the error code a failed receive gave
 };
 
 struct FetchFrame : kv::FrameData {
@@ -85,7 +87,10 @@ int FetchFn(kv::BrowserWindow*, int state, kv::FrameDataPtr& data) {
     }
     case 3:
     case 4: {
-      if (f.result < 0) break;
+      if (f.result < 0) {
+        if (state == 4) f.error = -f.result;
+        break;
+      }
       if (state == 4) {
         if (f.result == 0) {
           f.ended = true;
@@ -210,7 +215,11 @@ int main(int argc, char** argv) {
     std::size_t body_at = head_end == std::string::npos ? 0 : head_end + 4;
     std::string body = f.response.substr(StatusOf(f.response) ? body_at : 0);
     std::ofstream(jobs[i].second, std::ios::binary) << body;
-    std::printf("%d %zu\n", StatusOf(f.response), body.size());
+    if (!f.ended && f.error != 0) {
+      std::printf("failed %d\n", f.error);
+    } else {
+      std::printf("%d %zu\n", StatusOf(f.response), body.size());
+    }
     all_ended = all_ended && f.ended;
   }
   kv::Net_Unbind();

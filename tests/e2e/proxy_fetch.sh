@@ -2,9 +2,10 @@
 # kestravon-proxy end to end, on 127.0.0.1: an HTTP server (python3 -m http.server)
 # serves fixtures, kv_net_fetch fetches them with the engine's connection
 # functions through the proxy binding, and what arrives must be byte for byte what
-# curl gets directly. Also: two fetches at once, a stopped server (502, quickly), a
-# server that never answers (504 after the step time-out), the direct binding, and
-# logs that keep secrets out, and a load stopped half-way.
+# curl gets directly. Also: two fetches at once, a stopped server (the end note
+# "cannot connect", quickly), a server that never answers ("no data in time" after
+# the step time-out), the direct binding, logs that keep secrets out, and a load
+# stopped half-way.
 set -euo pipefail
 proxy=$1
 fetch=$2
@@ -17,7 +18,8 @@ fail() {
   exit 1
 }
 
-mkdir -p "$work/www" "$work/run"
+mkdir -p "$work/www"
+mkdir -m 700 "$work/run"
 head -c 1048576 /dev/urandom >"$work/www/big.bin"
 head -c 300000 /dev/urandom >"$work/www/other.bin"
 printf '<html><body>small</body></html>\n' >"$work/www/small.html"
@@ -66,7 +68,8 @@ await_line "$work/proxy.log" "stopped: the conversation ended first"
 out=$("$fetch" --binding proxy --service E2EProxy "$base/small.html" "$work/s2.html") ||
   fail "the fetch after a stopped one did not end cleanly ($out)"
 
-# 6. A server that accepts but never answers: 504 once the step time-out (2 s) is up.
+# 6. A server that accepts but never answers: once the step time-out (2 s) is up,
+# the proxy says no data came in time (10060), and a 504 page for older readers.
 python3 -u -c '
 import socket, time
 s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
@@ -74,22 +77,29 @@ print(s.getsockname()[1], flush=True); time.sleep(60)' >"$work/mute.port" &
 pids+=($!)
 await_line "$work/mute.port" "[0-9]"
 mute=$(head -n1 "$work/mute.port")
-out=$("$fetch" --binding proxy --service E2EProxy "http://127.0.0.1:$mute/x" "$work/t.html") ||
-  fail "the timed-out fetch did not end cleanly ($out)"
-[ "${out%% *}" = "504" ] || fail "a server that never answers gave $out, not 504"
+out=$("$fetch" --binding proxy --service E2EProxy "http://127.0.0.1:$mute/x" "$work/t.html") &&
+  fail "the timed-out fetch ended as if whole ($out)"
+[ "$out" = "failed 10060" ] || fail "a server that never answers gave $out, not failed 10060"
+await_line "$work/proxy.log" "504: The system '127.0.0.1' took too long to answer."
 
-# 7. A stopped server: 502 with a short page, at once.
+# 7. A stopped server: the proxy says it could not connect (10061), at once.
 kill "$http_pid"
 wait "$http_pid" 2>/dev/null || true
 start=$(date +%s%N)
-out=$("$fetch" --binding proxy --service E2EProxy "$base/big.bin" "$work/e.html") ||
-  fail "the fetch from a stopped server did not end cleanly ($out)"
+out=$("$fetch" --binding proxy --service E2EProxy "$base/big.bin" "$work/e.html") &&
+  fail "the fetch from a stopped server ended as if whole ($out)"
 elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-[ "${out%% *}" = "502" ] || fail "a stopped server gave $out, not 502"
-grep -q "Bad Gateway" "$work/e.html" || fail "the 502 page says nothing"
+[ "$out" = "failed 10061" ] || fail "a stopped server gave $out, not failed 10061"
 [ "$elapsed_ms" -lt 1500 ] || fail "the 502 took ${elapsed_ms} ms"
 
-# 8. The proxy stops cleanly when told to, and removes its service.
+# 8. A name with no address: the proxy says so (11001), and the engine's own line in
+# its log is in the language it was given (English by default), in UTF-8.
+out=$("$fetch" --binding proxy --service E2EProxy "http://no-such-host.invalid/x" "$work/n.html") &&
+  fail "a name with no address ended as if whole ($out)"
+[ "$out" = "failed 11001" ] || fail "a name with no address gave $out, not failed 11001"
+await_line "$work/proxy.log" "kestravon-proxy: The program could not find an address for the system 'no-such-host.invalid'."
+
+# 9. The proxy stops cleanly when told to, and removes its service.
 kill -TERM "$proxy_pid"
 wait "$proxy_pid" || fail "the proxy did not stop cleanly"
 [ -z "$(ls -A "$work/run")" ] || fail "the proxy left its socket behind"

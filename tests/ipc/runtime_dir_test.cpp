@@ -64,30 +64,47 @@ TEST(IpcRuntimeDirTest, LongNamesGetAHashedFileThatFitsASocketAddress) {
   EXPECT_FALSE(Ipc_ServiceFromFileName(file));
 }
 
-TEST(IpcRuntimeDirTest, TheDirectoryIsMadePrivateOrRefused) {
+TEST(IpcRuntimeDirTest, AMissingDirectoryIsMadePrivateAndASharedOneIsNeverChanged) {
   test::ScopedRuntimeDir dir;
   ASSERT_TRUE(Ipc_EnsureRuntimeDirectory());
+  EXPECT_EQ(Ipc_RuntimeDirectory(), dir.path()) << "a missing directory is made and used";
   struct stat st {};
   ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-  // Opened up by someone (of ours): closed again.
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  // A shared directory (as the system's temporary one is) keeps its mode; the
+  // services get a private directory of their own inside it.
+  ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+  Ipc_SetRuntimeDirectory(dir.path());
+  std::string own = dir.path() + "/kestravon-" + std::to_string(::geteuid());
+  EXPECT_EQ(Ipc_RuntimeDirectory(), own);
   EXPECT_TRUE(Ipc_EnsureRuntimeDirectory());
   ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 01777u) << "the shared directory lost its mode";
+  ASSERT_EQ(::stat(own.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-  // A symbolic link or a plain file in its place is not used.
-  std::string target = dir.path() + "-elsewhere";
-  ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+  // Someone holds that name first (here: not private, as another user's would not
+  // be ours): a fresh private directory beside it, never the one they made.
+  ASSERT_EQ(::chmod(own.c_str(), 0755), 0);
+  Ipc_SetRuntimeDirectory(dir.path());
+  std::string fresh = Ipc_RuntimeDirectory();
+  EXPECT_TRUE(fresh.starts_with(own + "-")) << fresh;
+  EXPECT_TRUE(Ipc_EnsureRuntimeDirectory());
+  ASSERT_EQ(::stat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u) << "a directory we did not make was changed";
+  ::rmdir(fresh.c_str());
+  ::rmdir(own.c_str());
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
+
+  // A plain file in its place: no directory can be made, and none is used.
   ASSERT_EQ(::rmdir(dir.path().c_str()), 0);
-  ASSERT_EQ(::symlink(target.c_str(), dir.path().c_str()), 0);
-  EXPECT_FALSE(Ipc_EnsureRuntimeDirectory());
-  ASSERT_EQ(::unlink(dir.path().c_str()), 0);
   FILE* f = std::fopen(dir.path().c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
+  Ipc_SetRuntimeDirectory(dir.path());
   EXPECT_FALSE(Ipc_EnsureRuntimeDirectory());
+  ::unlink(dir.path().c_str());
 }
 
 TEST(IpcRuntimeDirTest, OnlyAPeerOfTheSameUserIsAllowed) {

@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/hidden_window.h"
+#include "core/messages.h"
 #include "net/net_test_support.h"
 #include "net/scripted_table.h"
 #include "platform/text_codec.h"
@@ -150,7 +151,7 @@ TEST_F(HostLookupTest, AFailedLookUpIsReportedWithTheNameAndNotCached) {
   RunUntilIdle();
   EXPECT_EQ(out.result, -1);
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].first, kErrorHostNotFound);
+  EXPECT_EQ(reports[0].first, kMsgNoAddress);
   EXPECT_EQ(reports[0].second, "nowhere");
 
   // An answer without addresses is no answer either.

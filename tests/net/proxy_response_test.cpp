@@ -117,6 +117,13 @@ TEST(ResponseFilterTest, AnswersCutShortAreRecognised) {
   }
   Filtered broken = RunBothWays("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nxyz\r\n");
   EXPECT_FALSE(broken.fed);
+  // Two lengths that disagree: a body could pass for whole at either.
+  Filtered two =
+      RunBothWays("HTTP/1.0 200 OK\r\nContent-Length: 3\r\nContent-Length: 9\r\n\r\nabc");
+  EXPECT_FALSE(two.fed) << "two lengths that disagree";
+  Filtered same =
+      RunBothWays("HTTP/1.0 200 OK\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc");
+  EXPECT_TRUE(same.fed && same.finished) << "the same length twice";
   Filtered endless = Filter("HTTP/1.0 200 OK\r\nX: " + std::string(kMaxResponseHead, 'x'), 4096);
   EXPECT_FALSE(endless.fed);
 }

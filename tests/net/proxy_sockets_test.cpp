@@ -155,8 +155,8 @@ TEST_F(ProxySocketTest, ABlockShorterThanItsLengthFieldEndsTheConnection) {
   Answer(requests.Items()[0], std::string(1, '\x05'));
   ASSERT_TRUE(WaitForEvent(s, NET_FD_CLOSE));
   std::string got;
-  EXPECT_EQ(Recv(s, &got), 0);
   EXPECT_EQ(Recv(s, &got), -1);
+  EXPECT_EQ(Sock_GetLastError(), WSAECONNRESET);
   ASSERT_TRUE(ended.WaitCount(1));
 }
 
@@ -172,6 +172,9 @@ TEST_F(ProxySocketTest, ABlockLargerThanTheClassicBufferArrivesWhole) {
   EXPECT_EQ(got, big);
 }
 
+// The conversation ending before the answer said it was complete is a cut answer:
+// the bytes that came are handed out, then every recv fails, so no reader takes
+// the answer for a whole one.
 TEST_F(ProxySocketTest, TheEndIsHandedOutOnlyAfterTheBytesAlreadyReceived) {
   Socket s = Open();
   ASSERT_TRUE(requests.WaitCount(1));
@@ -185,9 +188,52 @@ TEST_F(ProxySocketTest, TheEndIsHandedOutOnlyAfterTheBytesAlreadyReceived) {
   EXPECT_EQ(Recv(s, &got, 4), 4);
   EXPECT_EQ(Recv(s, &got), 6);
   EXPECT_EQ(got, "last words");
-  EXPECT_EQ(Recv(s, &got), 0);
   EXPECT_EQ(Recv(s, &got), -1);
-  EXPECT_EQ(Sock_GetLastError(), WSAEWOULDBLOCK);
+  EXPECT_EQ(Sock_GetLastError(), WSAECONNRESET);
+  EXPECT_EQ(Recv(s, &got), -1);
+  EXPECT_EQ(Sock_GetLastError(), WSAECONNRESET);
+}
+
+// How the proxy server says the answer ended, and what a reader then gets.
+TEST_F(ProxySocketTest, EndNotesEndTheDataWithTheErrorTheyName) {
+  struct Case {
+    const char* name;
+    std::string block;
+    int result;  // of the recv after the bytes
+    int error;
+    std::string bytes;  // handed out before the end
+  } cases[] = {
+      {"complete, with the last bytes", Proxy_EncodeEnd(ProxyEnd::kComplete, "tail"), 0, 0, "tail"},
+      {"no address; the page is dropped", Proxy_EncodeEnd(ProxyEnd::kNoAddress, "<h1>502</h1>"), -1,
+       WSAHOST_NOT_FOUND, ""},
+      {"look-up timed out", Proxy_EncodeEnd(ProxyEnd::kLookupTimedOut), -1, WSATRY_AGAIN, ""},
+      {"cannot connect", Proxy_EncodeEnd(ProxyEnd::kCannotConnect), -1, WSAECONNREFUSED, ""},
+      {"cannot send", Proxy_EncodeEnd(ProxyEnd::kCannotSend), -1, WSAECONNABORTED, ""},
+      {"no data in time", Proxy_EncodeEnd(ProxyEnd::kNoDataInTime), -1, WSAETIMEDOUT, ""},
+      {"closed early", Proxy_EncodeEnd(ProxyEnd::kClosed), -1, WSAECONNRESET, ""},
+      {"malformed", Proxy_EncodeEnd(ProxyEnd::kMalformed), -1, NET_EBADANSWER, ""},
+      {"too large", Proxy_EncodeEnd(ProxyEnd::kTooLarge), -1, NET_ETOOLARGE, ""},
+      {"a note this reader does not know is a cut answer", Block("") + "end=later-word", -1,
+       WSAECONNRESET, ""},
+  };
+  for (const Case& c : cases) {
+    requests.Clear();
+    notices.clear();
+    Socket s = Open();
+    ASSERT_TRUE(requests.WaitCount(1)) << c.name;
+    Answer(requests.Items()[0], c.block);
+    ASSERT_TRUE(WaitForEvent(s, NET_FD_CLOSE)) << c.name;
+    std::string got;
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(Recv(s, &got), static_cast<int>(c.bytes.size())) << c.name;
+    }
+    EXPECT_EQ(got, c.bytes) << c.name;
+    EXPECT_EQ(Recv(s, &got), c.result) << c.name;
+    if (c.error != 0) {
+      EXPECT_EQ(Sock_GetLastError(), c.error) << c.name;
+    }
+    EXPECT_EQ(Sock_CloseSocket(s), 0);
+  }
 }
 
 TEST_F(ProxySocketTest, RecvReturnsItsBytesEvenWhenTheNextRequestCannotBeSent) {
@@ -202,8 +248,8 @@ TEST_F(ProxySocketTest, RecvReturnsItsBytesEvenWhenTheNextRequestCannotBeSent) {
   std::string got;
   EXPECT_EQ(Recv(s, &got), 4);
   EXPECT_EQ(got, "kept");
-  EXPECT_EQ(Recv(s, &got), 0);
   EXPECT_EQ(Recv(s, &got), -1);
+  EXPECT_EQ(Sock_GetLastError(), WSAECONNRESET);
 }
 
 TEST_F(ProxySocketTest, AStaleDisconnectOrLateDataLeavesTheNewSocketAlone) {
@@ -291,7 +337,8 @@ TEST_F(ProxySocketTest, AfterTheConversationEndsSendAndConnectFailAsNotConnected
   EXPECT_EQ(Sock_Connect(s, nullptr, 16), -1);
   EXPECT_EQ(Sock_GetLastError(), WSAENOTCONN);
   std::string got;
-  EXPECT_EQ(Recv(s, &got), 0);
+  EXPECT_EQ(Recv(s, &got), -1);
+  EXPECT_EQ(Sock_GetLastError(), WSAECONNRESET);
 }
 
 TEST_F(ProxySocketTest, AFirstRequestThatCannotBeSentEndsTheStreamInsteadOfHanging) {
@@ -301,7 +348,8 @@ TEST_F(ProxySocketTest, AFirstRequestThatCannotBeSentEndsTheStreamInsteadOfHangi
   DropConversation(opened.Items()[0]);  // the client's loop has not seen it yet
   EXPECT_EQ(Sock_AsyncSelect(s, notices_target, kNotice, NET_FD_READ | NET_FD_CLOSE), -1);
   std::string got;
-  EXPECT_EQ(Recv(s, &got), 0);
+  EXPECT_EQ(Recv(s, &got), -1);
+  EXPECT_EQ(Sock_GetLastError(), WSAECONNRESET);
 }
 
 TEST_F(ProxySocketTest, NoticesGoOutOnlyForTheEventsAskedFor) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
+#include "core/messages.h"
 #include "net/direct_sockets.h"
 #include "net/net_test_support.h"
 
@@ -77,7 +78,7 @@ TEST_F(SocketTableTest, BindingFollowsTheStartupFlagsAndTheLibrary) {
        1,
        -1,
        1,
-       {kErrorNetworkInit}},
+       {kMsgNetworkInit}},
   };
   for (const Case& c : cases) {
     Net_Unbind();

@@ -41,6 +41,32 @@ TEST(FilesTest, ReplacementIsAtomicAndKeepsTheMode) {
   EXPECT_LT(ReplaceFileAtomically(dir.path() + "/missing/x.ini", "three"), 0);
 }
 
+TEST(FilesTest, ALinkStaysALinkAndAReadOnlyFileStaysAsItIs) {
+  test::TempDir dir;
+  std::string real = dir.path() + "/real.ini";
+  std::string link = dir.path() + "/kestravo.ini";
+  test::WriteFile(real, "old");
+  ASSERT_EQ(::symlink("real.ini", link.c_str()), 0);
+  ASSERT_EQ(ReplaceFileAtomically(link, "new"), 0);
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+  EXPECT_EQ(test::ReadFile(real), "new");
+  EXPECT_EQ(EntriesIn(dir.path()), 2u) << "no temporary file is left";
+
+  // A link to a file that is not there yet creates that file.
+  std::string dangling = dir.path() + "/dangling.ini";
+  ASSERT_EQ(::symlink("later.ini", dangling.c_str()), 0);
+  ASSERT_EQ(ReplaceFileAtomically(dangling, "made"), 0);
+  EXPECT_EQ(test::ReadFile(dir.path() + "/later.ini"), "made");
+
+  // No write permission for anyone: left as it is, even for root.
+  ::chmod(real.c_str(), 0444);
+  EXPECT_EQ(ReplaceFileAtomically(link, "newer"), -EACCES);
+  EXPECT_EQ(test::ReadFile(real), "new");
+  EXPECT_EQ(ModeOf(real), 0444u);
+}
+
 TEST(FilesTest, ExclusiveCreationNeverTouchesWhatExists) {
   test::TempDir dir;
   std::string path = dir.path() + "/hotlist.htm";

@@ -1,6 +1,7 @@
 // Reading response headers: names, value tokens and parameters, whole blocks fed
 // whole and one byte per chunk, the status line and the status table.
 #include "protocols/http_headers.h"
+#include "protocols/content_coding.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,27 @@ TEST(HttpStatusTest, StatusLinesAndTheTable) {
     EXPECT_EQ(rule.action, r.action) << r.status;
     EXPECT_EQ(rule.pair, r.pair) << r.status;
   }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(ContentCodingTest, TheCodingOfAContentEncodingValue) {
+  struct Case {
+    const char* value;
+    ContentCoding coding;
+  } cases[] = {
+      {"", ContentCoding::kIdentity},        {"identity", ContentCoding::kIdentity},
+      {"gzip", ContentCoding::kGzip},        {"X-GZIP", ContentCoding::kGzip},
+      {"deflate", ContentCoding::kDeflate},  {" identity , gzip ", ContentCoding::kGzip},
+      {"br", ContentCoding::kUnknown},       {"gzip, gzip", ContentCoding::kUnknown},
+      {"compress", ContentCoding::kUnknown},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ContentCoding_Of(c.value), c.coding) << c.value;
 }
 
 }  // namespace

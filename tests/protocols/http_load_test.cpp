@@ -18,6 +18,7 @@ class HttpLoadTest : public test::HttpTest {};
 
 TEST_F(HttpLoadTest, StatusTable) {
   const std::string big(20000, 'x');
+  const std::string bare_big = "<p>" + std::string(70000, 'y');
   struct Case {
     const char* name;
     ScriptedServer::Answer answer;
@@ -30,14 +31,14 @@ TEST_F(HttpLoadTest, StatusTable) {
   } cases[] = {
       {"200 with a length",
        "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 5\r\n\r\nhello",
-       29999,
+       kLoadHandled,
        "hello",
        {},
        "",
        "text/html"},
       {"lower-case status line, text gets the program's line ends",
        "http/1.0 200 ok\r\nContent-Type: Text/Plain; charset=x\r\n\r\na\r\nb\n",
-       29999,
+       kLoadHandled,
        "a\rb\r",
        {},
        "",
@@ -45,79 +46,107 @@ TEST_F(HttpLoadTest, StatusTable) {
       {"a body in many pieces",
        ScriptedServer::Answer({"HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\n",
                                big.substr(0, 7000), big.substr(7000)}),
-       29999,
+       kLoadHandled,
        big.c_str(),
        {},
        "",
        "image/gif"},
       {"bytes past the length are not delivered",
-       "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 3\r\n\r\nabcdef", 29999,
-       "abc"},
+       "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 3\r\n\r\nabcdef",
+       kLoadHandled, "abc"},
       {"a non-numeric length is unknown",
-       "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 5x\r\n\r\nhello", 29999,
-       "hello"},
+       "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 5x\r\n\r\nhello",
+       kLoadHandled, "hello"},
       {"a negative length is unknown",
-       "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: -5\r\n\r\nhello", 29999,
-       "hello"},
-      {"a body that ends before its length fails",
+       "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: -5\r\n\r\nhello",
+       kLoadHandled, "hello"},
+      {"a body that ends before its length fails and says why",
        "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 10\r\n\r\nhello",
-       -1,
+       kLoadFailedReported,
        "hello",
-       {},
+       {"10: |"},
        "",
        nullptr,
        true},
       {"204 leaves the document alone",
        "HTTP/1.0 204 No Content\r\n\r\nignored",
-       29999,
+       kLoadHandled,
        nullptr,
        {"33: {base}/a/doc.html|"}},
       {"301 with Location",
        "HTTP/1.0 301 Moved\r\nLocation: http://other.example/new#top\r\n\r\n",
-       29998,
+       kLoadMoved,
        nullptr,
        {},
        "http://other.example/new"},
       {"a relative Location, kept whole",
        "HTTP/1.0 302 Found\r\nLocation: ../b/c?x=1;y=2\r\n\r\n",
-       29998,
+       kLoadMoved,
        nullptr,
        {},
        "{base}/b/c?x=1;y=2"},
       {"301 without Location shows its body",
-       "HTTP/1.0 301 Moved\r\nContent-Type: text/html\r\n\r\n<p>moved", 29999, "<p>moved"},
+       "HTTP/1.0 301 Moved\r\nContent-Type: text/html\r\n\r\n<p>moved", kLoadHandled, "<p>moved"},
       {"a Location to a local file is not followed",
        "HTTP/1.0 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Type: text/html\r\n\r\nx",
-       29999, "x"},
-      {"400", "HTTP/1.0 400 Bad Request\r\n\r\nbody", 29999, nullptr, {"29: {base}/a/doc.html|"}},
+       kLoadHandled, "x"},
+      {"400",
+       "HTTP/1.0 400 Bad Request\r\n\r\nbody",
+       kLoadHandled,
+       nullptr,
+       {"29: {base}/a/doc.html|"}},
       {"401 with no module for it shows its body after the message",
        "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=x\r\n\r\nno entry",
-       29999,
+       kLoadHandled,
        "no entry",
        {"49: Authentication is required for this document.  |The server did not specify a "
         "supported authentication method."}},
       {"402",
        "HTTP/1.0 402 Payment Required\r\n\r\npay",
-       29999,
+       kLoadHandled,
        "pay",
        {"49: Payment is required for this document.  |The server did not specify a supported "
         "payment method."}},
-      {"403", "HTTP/1.0 403 Forbidden\r\n\r\nbody", 29999, nullptr, {"31: {base}/a/doc.html|"}},
-      {"404", "HTTP/1.0 404 Not Found\r\n\r\nbody", 29999, nullptr, {"32: {base}/a/doc.html|"}},
+      {"403",
+       "HTTP/1.0 403 Forbidden\r\n\r\nbody",
+       kLoadHandled,
+       nullptr,
+       {"31: {base}/a/doc.html|"}},
+      {"404",
+       "HTTP/1.0 404 Not Found\r\n\r\nbody",
+       kLoadHandled,
+       nullptr,
+       {"32: {base}/a/doc.html|"}},
       {"another 4xx",
        "HTTP/1.0 418 Teapot\r\n\r\nbody",
-       29999,
+       kLoadHandled,
        nullptr,
        {"27: {base}/a/doc.html|"}},
-      {"500", "HTTP/1.0 500 Oops\r\n\r\nbody", 29999, nullptr, {"34: {base}/a/doc.html|"}},
+      {"500", "HTTP/1.0 500 Oops\r\n\r\nbody", kLoadHandled, nullptr, {"34: {base}/a/doc.html|"}},
       {"an HTTP/0.9 reply of text is HTML",
        "<title>bare</title>",
-       29999,
+       kLoadHandled,
        "<title>bare</title>",
        {},
        "",
        "text/html"},
       {"no reply at all", "", -1, nullptr},
+      {"two lengths that disagree are not understood",
+       "HTTP/1.0 200 OK\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nhello",
+       kLoadFailedReported,
+       nullptr,
+       {"27: {base}/a/doc.html|"}},
+      {"the same length twice is one length",
+       "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 5\r\n"
+       "Content-Length: 5\r\n\r\nhello",
+       kLoadHandled, "hello"},
+      {"a bare answer larger than a header block is a document",
+       bare_big,
+       kLoadHandled,
+       bare_big.c_str(),
+       {},
+       "",
+       "text/html"},
   };
   for (Case& c : cases) {
     Presented() = test::Recording();
@@ -169,7 +198,7 @@ TEST_F(HttpLoadTest, BareDocumentsAndUntypedBodiesAreTypedByTheirName) {
   for (const Case& c : cases) {
     PresentedType().clear();
     ScriptedServer server({c.answer});
-    EXPECT_EQ(Run(server.Base() + c.path), 29999) << c.name;
+    EXPECT_EQ(Run(server.Base() + c.path), kLoadHandled) << c.name;
     EXPECT_EQ(PresentedType(), c.type) << c.name;
   }
 }
@@ -183,7 +212,7 @@ TEST_F(HttpLoadTest, APostIsHeardWithItsLengthAndItsDataFollowedByALineEnd) {
                   r.post_type = Format_Atom(kFormPostType);
                   r.referer = "http://user:pw@h.example/form.html";
                 }),
-            29999);
+            kLoadHandled);
   std::vector<std::string> heard = server.Requests(1);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_TRUE(heard[0].starts_with("POST /cgi-bin/f?x HTTP/1.0\r\nAccept: */*; q=0.300\r\n"))
@@ -200,7 +229,7 @@ TEST_F(HttpLoadTest, NoServerToConnectToFailsTheLoad) {
     ScriptedServer gone({});
     base = gone.Base();
   }
-  EXPECT_EQ(Run(base + "/x"), -1);
+  EXPECT_EQ(Run(base + "/x"), kLoadNetworkFailure);
   EXPECT_TRUE(PresentedType().empty());
   EXPECT_EQ(DirectSockets_OpenCount(), 0);
 }
@@ -211,7 +240,7 @@ TEST_F(HttpLoadTest, StoppingALoadHalfWayAbortsItsStreamAndClosesTheConnection) 
   AsyncThread* load = Start(server.Base() + "/slow.gif");
   PumpUntil([] { return Presented().bytes == "first"; });
   Async_DestroyThread(load);
-  EXPECT_EQ(result, -1);
+  EXPECT_EQ(result, kLoadNetworkFailure);
   EXPECT_EQ(Presented().aborted, 1);
   EXPECT_EQ(Presented().abort_code, kStreamAbortThread);
   EXPECT_EQ(DirectSockets_OpenCount(), 0);

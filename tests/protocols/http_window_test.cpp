@@ -48,7 +48,7 @@ TEST_F(HttpWindowTest, TheStatusLineSaysWhatTheLoadDoesAndIsEmptyAfterIt) {
       {"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\ntext"});
   // As the window's load does around the client.
   Status_Push(window, 3, "Accessing URL");
-  EXPECT_EQ(Run(server.Base() + "/a.txt", {}, window), 29999);
+  EXPECT_EQ(Run(server.Base() + "/a.txt", {}, window), kLoadHandled);
   Status_Pop(window);
   EXPECT_EQ(frame.texts, (std::vector<std::string>{
                              "Accessing URL", "Connecting to HTTP server", "Accessing URL",
@@ -59,7 +59,7 @@ TEST_F(HttpWindowTest, TheStatusLineSaysWhatTheLoadDoesAndIsEmptyAfterIt) {
 
 TEST_F(HttpWindowTest, AStatusWhoseBodyIsNotShownDrawsTheViewAgain) {
   ScriptedServer server({"HTTP/1.0 404 Not Found\r\n\r\ngone"});
-  EXPECT_EQ(Run(server.Base() + "/gone.html", {}, window), 29999);
+  EXPECT_EQ(Run(server.Base() + "/gone.html", {}, window), kLoadHandled);
   EXPECT_EQ(frame.redraws, 1);
   EXPECT_TRUE(PresentedType().empty());
 }
@@ -70,7 +70,7 @@ TEST_F(HttpWindowTest, StoppingTheWindowsLoadPopsWhatItPushed) {
   Start(server.Base() + "/slow.gif", {}, window);
   PumpUntil([] { return Presented().bytes == "first"; });
   Async_DestroyWindowThreads(window);
-  EXPECT_EQ(result, -1);
+  EXPECT_EQ(result, kLoadNetworkFailure);
   EXPECT_TRUE(window->status.frames.empty());
 }
 
@@ -84,7 +84,7 @@ TEST_F(HttpWindowTest, ThroughTheProxyTheWholeUrlIsAskedForAndTheNameMayTypeTheB
   window->presentation->save_path = "/tmp/saved.gif";
   // A picture of the page: its own request, the window's reload.
   auto through_proxy = [](LoadRequest& r) { r.url->use_proxy = true; };
-  EXPECT_EQ(Run("http://origin.example/pics/a.gif", through_proxy, window), 29999);
+  EXPECT_EQ(Run("http://origin.example/pics/a.gif", through_proxy, window), kLoadHandled);
   EXPECT_EQ(PresentedType(), "image/gif") << "text/plain from a proxy, retyped by the name";
   EXPECT_TRUE(request->save);
   EXPECT_EQ(request->save_path, "/tmp/saved.gif");

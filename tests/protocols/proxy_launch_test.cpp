@@ -9,7 +9,7 @@
 #include "core/preferences.h"
 #include "ipc/registry.h"
 #include "ipc/runtime_dir.h"
-#include "net/proxy_sockets.h"
+#include "net/socket_table.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
 

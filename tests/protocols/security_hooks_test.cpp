@@ -49,7 +49,7 @@ TEST_F(SecurityHooksTest, AModuleAnswersAChallengeWithItsOwnRequest) {
       });
   SecurityModules_RegisterScheme(basic, "www-authenticate", "basic", std::nullopt);
   ScriptedServer server({kChallenge, kWelcome});
-  EXPECT_EQ(Run(server.Base() + "/private"), 29999);
+  EXPECT_EQ(Run(server.Base() + "/private"), kLoadHandled);
   EXPECT_EQ(Presented().bytes, "welcome");
   EXPECT_TRUE(reports.empty());
   // ListAbilities and PreProcessRequest before each request; ProcessResponse once.
@@ -69,7 +69,7 @@ TEST_F(SecurityHooksTest, AfterThreeCyclesTheFourthChallengeIsShownWithTheTooMan
       });
   SecurityModules_RegisterScheme(module, "WWW-Authenticate", std::nullopt, std::nullopt);
   ScriptedServer server({kChallenge, kChallenge, kChallenge, kChallenge});
-  EXPECT_EQ(Run(server.Base() + "/private"), 29999);
+  EXPECT_EQ(Run(server.Base() + "/private"), kLoadHandled);
   EXPECT_EQ(resends, 3);
   EXPECT_EQ(server.Requests(4).size(), 4u);
   EXPECT_EQ(Presented().bytes, "no entry");
@@ -88,16 +88,16 @@ TEST_F(SecurityHooksTest, WhatAModuleMayNotDoStopsTheLoad) {
     std::size_t connections;
   } cases[] = {
       {"a replacement that was never given, before sending", SpmOperation::kPreProcessRequest,
-       SPM_REPLACE, nullptr, -2,
+       SPM_REPLACE, nullptr, kLoadBadRequest,
        "49: The security module Faulty asked for its own request to be sent but gave none.  The "
        "request has not been sent.|",
        0},
       {"a replacement that was never given, after a challenge", SpmOperation::kProcessResponse,
-       SPM_REPLACE, nullptr, -1,
+       SPM_REPLACE, nullptr, kLoadNetworkFailure,
        "49: The security module Faulty asked for its own request to be sent but gave none.  The "
        "request has not been sent.|",
        1},
-      {"enveloping", SpmOperation::kPreProcessRequest, SPM_ENVELOPE, nullptr, -2,
+      {"enveloping", SpmOperation::kPreProcessRequest, SPM_ENVELOPE, nullptr, kLoadBadRequest,
        "49: The security module Faulty has indicated that this request be enveloped.  However, "
        "message enveloping is not supported in this copy of KESTRAVON.  The request has been "
        "aborted to avoid transmitting possibly sensitive information in the clear.|",
@@ -145,7 +145,7 @@ TEST_F(SecurityHooksTest, AModuleThatWantsAModalContextIsCalledAgainThereAndTheL
     return SPM_OK;
   });
   ScriptedServer server({kWelcome});
-  EXPECT_EQ(Run(server.Base() + "/x"), 29999);
+  EXPECT_EQ(Run(server.Base() + "/x"), kLoadHandled);
   EXPECT_EQ(calls, (std::vector<std::string>{"newer", "newer, modal"}));
   EXPECT_NE(server.Requests(1)[0].find("\r\nX-Signed: yes\r\n"), std::string::npos);
 }
@@ -160,7 +160,7 @@ TEST_F(SecurityHooksTest, ASchemeOnASuccessfulResponseIsCheckedAndUnwrappingIsRe
   ScriptedServer server(
       {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Privacy-Domain: other\r\n"
        "Content-Privacy-Domain: wrapped; scheme=x\r\n\r\nsealed"});
-  EXPECT_EQ(Run(server.Base() + "/x"), 29999);
+  EXPECT_EQ(Run(server.Base() + "/x"), kLoadHandled);
   EXPECT_EQ(Presented().bytes, "sealed") << "shown as received";
   EXPECT_EQ(reports, (std::vector<std::string>{
                          "49: The security module Wrap has indicated that de-enveloping be "

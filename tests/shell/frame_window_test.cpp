@@ -1,5 +1,5 @@
 // The frame window as the user first sees it, and as the frame of a window record:
-// its caption, its status bar and its (temporary) document view.
+// its caption, its status bar and its document view.
 #include "shell/frame_window.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,11 @@
 #include <QTest>
 
 #include "access/browser_window.h"
+#include "core/preferences.h"
 #include "core/status.h"
 #include "platform/text_codec.h"
+#include "shell/document_view.h"
+#include "support/prefs_guard.h"
 
 namespace kv::shell {
 namespace {
@@ -22,19 +25,39 @@ TEST(FrameWindowTest, ShowsWithTheProductNameInItsTitle) {
   EXPECT_TRUE(frame.isVisible());
 }
 
-// A window that always shows one document, whose export is Japanese text.
+// A window that always shows one document: one run of Japanese text, whose export
+// is given.
 class OneDocumentStore : public DocumentStore {
  public:
-  Document* Current() override { return reinterpret_cast<Document*>(&document_); }
+  OneDocumentStore() {
+    const int text = Document_AppendElement(document_, EL_TEXT);
+    const std::string bytes = platform::Sjis("日本語");
+    document_.elements[0].text_offset = 0;
+    document_.elements[0].text_length = static_cast<std::int32_t>(bytes.size());
+    Document_AppendText(document_, bytes);
+    (void)text;
+    Document_AppendElement(document_, EL_END);
+    document_.complete = true;
+  }
+  Document* Current() override { return &document_; }
   std::optional<std::string> ExportText(const Document&) override {
     return platform::Sjis("日本語") + "\r\nsecond line\r\n";
   }
 
  private:
-  int document_ = 0;  // stands for the document; never used as one
+  Document document_;
 };
 
+// Whether the picture has a pixel of the window-text colour.
+bool HasText(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 64) return true;
+  return false;
+}
+
 TEST(FrameWindowTest, ShowsItsWindowsStatusTitleAndDocument) {
+  test::PrefsGuard prefs;
   Window_SetDocumentStoreFactory(
       [](BrowserWindow*) { return std::make_unique<OneDocumentStore>(); });
   BrowserWindow* window = Window_Create();
@@ -53,8 +76,20 @@ TEST(FrameWindowTest, ShowsItsWindowsStatusTitleAndDocument) {
 
     frame.SetTitle(platform::Sjis("題名"));
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("題名"));
+    // Titles are read by the conversion mode, as the page is: in mode 2 the
+    // reference "&eacute;" is stored as 0xC9 and shows as "é".
+    frame.SetTitle("Caf\xC9 menu");
+    EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("Café menu"));
+    Prefs().code_conversion = 1;
+    frame.SetTitle("Caf\xC9 menu");
+    EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("Cafﾉ menu"));
+
+    frame.resize(300, 200);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     frame.RedrawView();
     EXPECT_EQ(frame.documentText(), QStringLiteral("日本語\nsecond line\n"));
+    EXPECT_TRUE(HasText(frame.view()->viewport()->grab().toImage())) << "the document is drawn";
 
     Window_Destroy(window);
     EXPECT_EQ(frame.window(), nullptr);

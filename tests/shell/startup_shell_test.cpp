@@ -24,6 +24,10 @@ TEST(StartupShellTest, AFirstRunCreatesItsFilesOpensTheBuiltInPageAndWritesBack)
   test::TempDir home;
   test::ScopedEnv env_home("KESTRAVON_HOME", home.path());
   test::ScopedEnv env_data("KESTRAVON_DATA_DIR", data);
+  // A Japanese locale: the first run keeps the seed's language as shipped.
+  test::ScopedEnv env_all("LC_ALL", "");
+  test::ScopedEnv env_messages("LC_MESSAGES", "");
+  test::ScopedEnv env_lang("LANG", "ja_JP.UTF-8");
   platform::QtEventLoop loop;
   platform::setEventLoop(&loop);
 
