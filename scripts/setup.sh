@@ -7,9 +7,7 @@
 #                            text browsers links2, lynx and w3m, valgrind for
 #                            instruction counts, GNU time for peak memory, and the
 #                            Python documentation, whose index page is the real
-#                            documentation page of the benchmark, and nkf, the
-#                            converter the Japanese detection table is checked
-#                            against
+#                            documentation page of the benchmark
 set -euo pipefail
 
 packages=(
@@ -23,10 +21,11 @@ packages=(
   clang-format ccache
   clang libclang-rt-14-dev
   python3 curl
+  nkf  # the Japanese detection test holds its table against nkf's guesses
   giflib-tools libjpeg-turbo-progs python3-pil
 )
 if [ "${1:-}" = bench ]; then
-  packages+=(links2 lynx w3m valgrind time python3.11-doc nkf)
+  packages+=(links2 lynx w3m valgrind time python3.11-doc)
 fi
 
 missing=()

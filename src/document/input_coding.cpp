@@ -104,12 +104,16 @@ std::string_view CharsetParameter(std::string_view content) {
 // A reading of the window: characters typical of its code score high, rare ones
 // nothing, and a byte sequence the code does not allow costs more than any
 // character earns. Kana score most (most Japanese text is kana), then punctuation
-// and full-width letters, then the common kanji.
-constexpr int kKana = 3;
-constexpr int kSymbol = 2;
-constexpr int kCommonKanji = 1;
+// and full-width letters, then the common kanji. Half-width katakana earn the
+// least: few pages use them, and a run of their bytes in one code is as valid a
+// run of kanji in the other (Shift-JIS ｶﾀ is EUC 鏡; EUC's SS2 pairs are
+// Shift-JIS 自, 社, 実), so two of them must not outweigh the one kanji their
+// bytes make.
+constexpr int kKana = 12;
+constexpr int kSymbol = 8;
+constexpr int kCommonKanji = 4;
 constexpr int kHalfWidthKana = 1;
-constexpr int kError = -6;
+constexpr int kError = -24;
 
 bool In(unsigned b, unsigned low, unsigned high) {
   return b >= low && b <= high;

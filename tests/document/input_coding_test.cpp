@@ -1,18 +1,22 @@
 // The document's input coding: labels, META charsets, the guess on unlabelled
-// text (the detection table of docs/decisions.md, with what nkf answers), and the
+// text (the detection table of docs/decisions.md, held against nkf), and the
 // reading of UTF-8 into engine text. Every input is read whole and a byte at a
 // time, which must agree.
 #include "document/input_coding.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/preferences.h"
 #include "document/jconv_output.h"
 #include "hex.h"
 #include "platform/text_codec.h"
 #include "support/prefs_guard.h"
+#include "support/temp_dir.h"
 
 namespace kv {
 namespace {
@@ -90,17 +94,20 @@ TEST_F(InputCodingTest, LabelsAndMetaCharsets) {
     EXPECT_EQ(Charset_FromMeta(c.head), c.charset) << c.head;
 }
 
-// Unlabelled Japanese: the table of docs/decisions.md. Each text in each code must
-// be read as the same characters wherever nkf --guess names its code; the rows
-// nkf gets wrong say so, with what this reading does.
-TEST_F(InputCodingTest, UnlabelledJapaneseIsReadAsNkfReadsItOrBetter) {
-  enum Code { kSjis, kEuc, kJis, kUtf8 };
-  struct Case {
-    const char* name;
-    std::string text;  // UTF-8 here; written in `code` for the test
-    Code code;
-    bool read_right;
-  } cases[] = {
+// Unlabelled Japanese: the table of docs/decisions.md. Each text is written in the
+// coding of its row and must be read as the same characters, except where
+// `read_right` says otherwise; the test below holds every row against nkf.
+enum class Written { kSjis, kEuc, kJis, kUtf8 };
+struct DetectionCase {
+  const char* name;
+  std::string text;  // UTF-8 here; written in `code` for the test
+  Written code;
+  bool read_right;
+};
+
+std::vector<DetectionCase> DetectionTable() {
+  using enum Written;
+  return {
       {"kanji with high lead bytes, then kana", "珈琲を飲む", kSjis, true},
       {"the same in EUC", "珈琲を飲む", kEuc, true},
       {"the same in JIS", "珈琲を飲む", kJis, true},
@@ -108,6 +115,7 @@ TEST_F(InputCodingTest, UnlabelledJapaneseIsReadAsNkfReadsItOrBetter) {
       {"kanji with high lead bytes, then katakana", "珈琲とケーキ", kSjis, true},
       {"kana only", "かな", kSjis, true},
       {"kana only in EUC", "かな", kEuc, true},
+      {"kana only in JIS", "かな", kJis, true},
       {"kana only in UTF-8", "かな", kUtf8, true},
       {"katakana only", "カタカナ", kSjis, true},
       {"katakana only in EUC", "カタカナ", kEuc, true},
@@ -116,38 +124,81 @@ TEST_F(InputCodingTest, UnlabelledJapaneseIsReadAsNkfReadsItOrBetter) {
       {"half-width katakana, then kana, in EUC", "ﾃｽﾄです", kEuc, true},
       {"mixed with ASCII markup", "<p>Price: 価格は１０００円です</p>", kSjis, true},
       {"mixed with ASCII markup in EUC", "<p>Price: 価格は１０００円です</p>", kEuc, true},
+      {"mixed with ASCII markup in JIS", "<p>Price: 価格は１０００円です</p>", kJis, true},
       {"mixed with ASCII markup in UTF-8", "<p>Price: 価格は１０００円です</p>", kUtf8, true},
-      // nkf takes these for Shift-JIS; read right here.
       {"a rare kanji and kana in UTF-8", "凜とした", kUtf8, true},
       {"two rare kanji in UTF-8", "珈琲", kUtf8, true},
-      // nkf takes this for EUC; read right here.
-      {"half-width katakana only", "ｶﾀｶﾅ", kSjis, true},
-      // nkf takes this for EUC as well, and so does this reading: both codes
-      // read these bytes as two kanji of the same rarity.
+      {"kanji whose lead byte is EUC's SS2", "自社", kSjis, true},
+      {"the same in EUC", "自社", kEuc, true},
+      // Half-width katakana alone are as valid kanji in the other code: Shift-JIS
+      // ｶﾀ is EUC 鏡, as 自社 is above, and EUC's SS2 and a katakana byte are a
+      // Shift-JIS kanji (自 is 0x8EA9). They read as those kanji, as in nkf.
+      {"half-width katakana only", "ｶﾀｶﾅ", kSjis, false},
+      {"half-width katakana only in EUC", "ｶﾀｶﾅ", kEuc, false},
+      {"half-width katakana and ASCII in EUC", "ｱｲｳｴｵ abc", kEuc, false},
+      // Both codes read these bytes as two kanji of the same rarity: nothing
+      // decides, and the converter's first-pair rule takes EUC, as nkf does.
       {"two rare kanji alone", "珈琲", kSjis, false},
   };
-  for (const auto& c : cases) {
-    const std::string sjis = Sjis(c.text);
-    std::string in;
-    switch (c.code) {
-      case kSjis:
-        in = sjis;
-        break;
-      case kEuc:
-        in = Jconv_FromSjis(sjis, JapaneseCode::kEuc);  // half-width katakana after SS2
-        break;
-      case kJis:
-        in = Jconv_FromSjis(sjis, JapaneseCode::kJis);
-        break;
-      case kUtf8:
-        in = c.text;
-        break;
-    }
-    const Read got = ReadAllWays(in, "", c.name);
-    EXPECT_EQ(Hex(got.text) == Hex(sjis), c.read_right) << c.name << ": read as " << Hex(got.text);
+}
+
+// The row's text in its coding.
+std::string InItsCoding(const DetectionCase& c) {
+  const std::string sjis = Sjis(c.text);
+  switch (c.code) {
+    case Written::kSjis:
+      return sjis;
+    case Written::kEuc:
+      return Jconv_FromSjis(sjis, JapaneseCode::kEuc);  // half-width katakana after SS2
+    case Written::kJis:
+      return Jconv_FromSjis(sjis, JapaneseCode::kJis);
+    case Written::kUtf8:
+      break;
+  }
+  return c.text;
+}
+
+TEST_F(InputCodingTest, UnlabelledJapaneseIsReadAsItWasWritten) {
+  for (const auto& c : DetectionTable()) {
+    const Read got = ReadAllWays(InItsCoding(c), "", c.name);
+    EXPECT_EQ(Hex(got.text) == Hex(Sjis(c.text)), c.read_right)
+        << c.name << ": read as " << Hex(got.text);
   }
   // JIS X 0201 katakana after ESC ( I, as nkf reads them.
   EXPECT_EQ(Hex(ReadAllWays("\x1B(I6@6E\x1B(B", "", "ESC ( I").text), Hex(Sjis("ｶﾀｶﾅ")));
+}
+
+// What `nkf --guess` names the coding of `bytes` ("Shift_JIS", "EUC-JP",
+// "ISO-2022-JP", "UTF-8"), or nullopt when nkf cannot be run.
+std::optional<std::string> NkfGuess(const std::string& bytes) {
+  test::TempDir dir;
+  const std::string path = dir.path() + "/text";
+  test::WriteFile(path, bytes);
+  const std::string command = "nkf --guess '" + path + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string answer;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe))
+    answer += buffer;
+  if (::pclose(pipe) != 0 || answer.empty()) return std::nullopt;
+  return answer.substr(0, answer.find_first_of(" \n"));
+}
+
+// The detection is at least as good as nkf's: every row nkf reads right is read
+// right here.
+TEST_F(InputCodingTest, EveryTextNkfReadsRightIsReadRight) {
+  if (!NkfGuess("abc")) GTEST_SKIP() << "nkf is not installed (scripts/setup.sh installs it)";
+  // nkf's names of the codings, in the order of Written.
+  static constexpr const char* kNkfName[] = {"Shift_JIS", "EUC-JP", "ISO-2022-JP", "UTF-8"};
+  for (const auto& c : DetectionTable()) {
+    const std::optional<std::string> guess = NkfGuess(InItsCoding(c));
+    ASSERT_TRUE(guess) << c.name << ": nkf gave no answer";
+    const bool nkf_right = *guess == kNkfName[static_cast<int>(c.code)];
+    if (nkf_right) {
+      EXPECT_TRUE(c.read_right) << c.name << ": nkf reads it right, this detection does not";
+    }
+  }
 }
 
 TEST_F(InputCodingTest, WhatIsNotJapaneseKeepsItsBytesUnlessItIsUtf8) {
