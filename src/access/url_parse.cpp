@@ -26,8 +26,9 @@ void TidyPort(std::string& out, std::size_t start, const std::optional<std::stri
   std::string_view host = std::string_view(out).substr(start);
   auto at = host.rfind('@');
   std::size_t name_start = at == npos ? 0 : at + 1;
-  auto colon = host.find(':', name_start);
+  auto colon = Url_PortColon(host.substr(name_start));
   if (colon == npos) return;
+  colon += name_start;
   std::string_view port = host.substr(colon);
   if ((SchemeIs(access, "http") && port == ":80") ||
       (SchemeIs(access, "gopher") && port == ":70")) {
@@ -101,6 +102,15 @@ std::string RootPathWithoutDots(std::string_view path) {
 }
 
 }  // namespace
+
+std::size_t Url_PortColon(std::string_view host) {
+  std::size_t from = 0;
+  if (host.starts_with('[')) {
+    from = host.find(']');
+    if (from == npos) return npos;
+  }
+  return host.find(':', from);
+}
 
 bool Url_IsScheme(std::string_view s) {
   if (s.empty() || !IsAsciiLetter(s[0])) return false;
