@@ -226,6 +226,9 @@ std::string Url_Resolve(std::string_view url_in, std::string_view base_in, int f
 void Url_Simplify(std::string& whole) {
   // A query is data for the server: its "/../" is not a path segment.
   const auto query = whole.find('?');
+  // Both kinds of dot segment begin with "/.": most paths have none and stay as
+  // they are.
+  if (std::string_view(whole).substr(0, query).find("/.") == npos) return;
   const std::string tail = query == npos ? std::string() : whole.substr(query);
   const std::string path = whole.substr(0, query);
 

@@ -28,7 +28,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 // Where `needle` (lower case) begins in `text` at or after `from`, in any case.
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0) {
   for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
-    if (EqualNoCase(text.substr(i, needle.size()), needle)) return i;
+    if (Lower(text[i]) == needle[0] && EqualNoCase(text.substr(i, needle.size()), needle)) return i;
   }
   return std::string_view::npos;
 }
@@ -300,7 +300,10 @@ void DecideGuess(InputDecoder& d, std::string_view window, bool end, std::size_t
     DecideLabel(d, Charset_FromMeta(d.head), at, from);
     if (d.coding != InputDecoder::Coding::kUndecided) return;
   }
-  const JapaneseCode guess = Charset_Guess(window, d.jconv.mode, end);
+  // The window is what was gathered: at least kGuessWindow bytes, or the whole
+  // document; only its first kGuessWindow are read.
+  const JapaneseCode guess = Charset_Guess(window.substr(0, kGuessWindow), d.jconv.mode,
+                                           end && window.size() <= kGuessWindow);
   using Coding = InputDecoder::Coding;
   if (guess == JapaneseCode::kUtf8)
     Decide(d, Coding::kUtf8, guess, at, from);

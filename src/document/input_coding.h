@@ -1,7 +1,7 @@
 // The coding a document arrives in, and its reading into engine text. A document
 // names its coding with a label: a byte-order mark, the charset of the HTTP
 // Content-Type, or a META charset among the first 1024 bytes of HTML. Without one,
-// the 4096 bytes from its first byte above 0x7F are scored as UTF-8, Shift-JIS and
+// the 1024 bytes from its first byte above 0x7F are scored as UTF-8, Shift-JIS and
 // EUC and the best reading wins (see Charset_Guess). The decision is taken once, at
 // the first byte above 0x7F (what comes before it is ASCII in every coding and is
 // read at once), and stays for the document, as the Japanese detection does.
@@ -46,7 +46,7 @@ std::string_view InputCoding_Fallback(int mode);
 
 // How many bytes are searched for a META charset, and how many the guess reads.
 inline constexpr std::size_t kPrescanBytes = 1024;
-inline constexpr std::size_t kGuessWindow = 4096;
+inline constexpr std::size_t kGuessWindow = 1024;
 
 struct InputDecoder {
   enum class Coding { kUndecided, kJapanese, kUtf8, kBytes };
