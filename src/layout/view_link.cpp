@@ -25,21 +25,8 @@ bool PictureMissing(const Document& d, const Element& e) {
 }  // namespace
 
 std::string View_ResolveLink(std::string_view link, std::string_view base) {
-  const std::size_t cut = link.find_first_of("?#");
-  const std::string_view head = link.substr(0, cut);
-  const std::string_view tail =
-      cut == std::string_view::npos ? std::string_view{} : link.substr(cut);
-  // An absolute link needs no base; a relative one too long for the resolver is
-  // taken as it stands rather than cut.
-  if (head.size() > kUrlMax || base.size() > kUrlMax) return std::string(link);
-  std::string out = Url_Resolve(head, base, URL_ALL);
-  if (out.size() >= kUrlMax) return std::string(link);
-  if (head.empty() && !tail.empty() && tail.front() == '?') {
-    // A query alone replaces the base's query.
-    out = std::string(base.substr(0, base.find_first_of("?#")));
-  }
-  out.append(tail);
-  return out;
+  // The resolver keeps every byte: a link is never cut into another address.
+  return Url_Resolve(link, base, URL_ALL);
 }
 
 std::string View_ServerMapTarget(std::string_view target, ViewPoint p) {

@@ -15,8 +15,7 @@
 
 namespace kv {
 
-// `link` resolved against the document's URL. The part from the first '?' or '#'
-// on is kept as it stands, so a long query is never cut by the resolver's bound.
+// `link` resolved against the document's URL, whole however long it is.
 std::string View_ResolveLink(std::string_view link, std::string_view base);
 
 // `target` with "?x,y" of the point in the picture put before any "#fragment".
