@@ -4,11 +4,17 @@
 // then optionally lays it out again at another width. Measured from outside
 // (bench/layout_bench.sh runs it under valgrind for instruction counts).
 //
-//   kv_layout_bench [--blocks N] [--width PX] [--resize PX] [--no-layout] [--fixed] FILE
+//   kv_layout_bench [--blocks N] [--width PX] [--resize PX] [--no-layout] [--fixed]
+//                   [--page-downs N] [--hovers N] FILE
 //
 // --no-layout builds only (what building costs without layout), --fixed measures
 // with the fixed-pitch font system instead of the screen's fonts (offscreen Qt).
+// --page-downs draws N screens (800 x 600, into a picture) one page apart from the
+// middle of the document on, as the view repaints after Page Down; --hovers makes
+// N hover hit tests at points of the screen there (bench/view_bench.sh).
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,8 +30,12 @@
 #include "document/window_documents.h"
 #include "layout/fixed_pitch_fonts.h"
 #include "layout/layout.h"
+#include "layout/render.h"
 #include "layout/style_sheet.h"
+#include "layout/view_hit.h"
+#include "layout/view_scroll.h"
 #include "shell/qt_fonts.h"
+#include "shell/qt_painter.h"
 
 namespace {
 
@@ -58,7 +68,7 @@ class BenchHooks final : public kv::LayoutHooks {
 int Usage() {
   std::fprintf(stderr,
                "usage: kv_layout_bench [--blocks N] [--width PX] [--resize PX] [--no-layout] "
-               "[--fixed] FILE\n");
+               "[--fixed] [--page-downs N] [--hovers N] FILE\n");
   return 2;
 }
 
@@ -70,6 +80,8 @@ int main(int argc, char** argv) {
   int resize = 0;
   bool layout = true;
   bool fixed = false;
+  int page_downs = 0;
+  int hovers = 0;
   std::string file;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -81,6 +93,10 @@ int main(int argc, char** argv) {
       resize = std::atoi(argv[++i]);
     } else if (a == "--no-layout") {
       layout = false;
+    } else if (a == "--page-downs" && i + 1 < argc) {
+      page_downs = std::atoi(argv[++i]);
+    } else if (a == "--hovers" && i + 1 < argc) {
+      hovers = std::atoi(argv[++i]);
     } else if (a == "--fixed") {
       fixed = true;
     } else if (file.empty() && !a.starts_with("--")) {
@@ -132,6 +148,25 @@ int main(int argc, char** argv) {
     view.SetWidth(resize);
     kv::Layout_Continue(*document, view);
   }
+  // What the view does after the page is there: repaint a screen after Page Down,
+  // and find the link under the pointer. Both start from the line at the point.
+  const int middle = document->height / 2;
+  const int page = kv::View_PageStep(600);
+  if (page_downs > 0 && !fixed) {
+    QImage screen(width, 600, QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < page_downs; ++i) {
+      QPainter painter(&screen);
+      kv::shell::QtPainter device(painter);
+      kv::RenderOptions options;
+      options.area = {0, 0, width, 600};
+      options.scroll = {0, kv::View_ClampScroll(middle + i * page, document->scroll_limit_y)};
+      kv::Render_Draw(*document, device, *fonts, options);
+    }
+  }
+  long found = 0;
+  for (int i = 0; i < hovers; ++i)
+    found += kv::View_LinkAt(*document, {(i * 37) % width, middle + (i * 13) % 600}) >= 0;
+  if (hovers > 0) std::printf("%ld of %d hover points on a link\n", found, hovers);
   std::printf("%zu bytes, %zu elements, %zu lines, %d pixels high\n", all.size(),
               document->elements.size(), document->lines.size(), document->height);
   kv::Layout_SetHooks(nullptr);

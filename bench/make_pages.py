@@ -10,7 +10,7 @@ kanji, kana, full-width punctuation and Latin words in the same paragraphs.
 
   bench/make_pages.py OUT_DIR            all pages (1 MB and 10 MB, both languages,
                                          and a 100-byte page)
-  bench/make_pages.py OUT_DIR NAME ...   only those (en-1m ja-1m en-10m ja-10m tiny)
+  bench/make_pages.py OUT_DIR NAME ...   only those (en-100k en-1m ja-1m en-10m ja-10m tiny)
 
 Each page is written only when it is missing or differs, so runs after the first
 cost nothing.
@@ -168,6 +168,7 @@ def page(size, lang, seed):
 
 
 PAGES = {
+    "en-100k": lambda: page(100 * 1024, "en", 5),
     "en-1m": lambda: page(1 * MB, "en", 1),
     "ja-1m": lambda: page(1 * MB, "ja", 2),
     "en-10m": lambda: page(10 * MB, "en", 3),

@@ -23,6 +23,7 @@ packages=(
   python3 curl
   nkf  # the Japanese detection test holds its table against nkf's guesses
   giflib-tools libjpeg-turbo-progs python3-pil
+  xvfb xauth
 )
 if [ "${1:-}" = bench ]; then
   packages+=(links2 lynx w3m valgrind time python3.11-doc)

@@ -4,41 +4,34 @@
 #include <QApplication>
 
 #include "access/browser_window.h"
-#include "core/error.h"
-#include "core/preferences.h"
 #include "core/startup.h"
 #include "dde/automation.h"
 #include "dde/shell.h"
 #include "document/text_export.h"
+#include "layout/view_select.h"
 #include "shell/frame_window.h"
+#include "shell/frames.h"
 
 namespace kv {
 
 namespace {
 
 shell::FrameWindow* FrameOf(BrowserWindow* window) {
-  return Window_Exists(window) ? dynamic_cast<shell::FrameWindow*>(window->frame) : nullptr;
+  return shell::Shell_FrameOf(window);
 }
 
 class QtAutomationShell final : public AutomationShell {
  public:
   BrowserWindow* OpenWindow() override {
-    BrowserWindow* window = Window_Create();
-    if (!window) return nullptr;
-    // The frame goes when it is closed; the window record goes with its close.
-    auto* frame = new shell::FrameWindow(window);
-    frame->setAttribute(Qt::WA_DeleteOnClose, true);
-    const Preferences& prefs = Prefs();
-    frame->resize(prefs.window_width, prefs.window_height);
-    frame->show();
-    Error_ShowPending(window);
-    return window;
+    // A frame like the user's New Window: the stored size, deleted when closed.
+    shell::FrameWindow* frame = shell::Shell_OpenWindow();
+    return frame ? frame->window() : nullptr;
   }
 
+  // The frame the user activated last; the newest without one.
   BrowserWindow* ActiveWindow() override {
-    auto* active = dynamic_cast<shell::FrameWindow*>(QApplication::activeWindow());
+    shell::FrameWindow* active = shell::Shell_ActiveFrame();
     if (active && active->window()) return active->window();
-    // Without a window system that says which is in front, the newest.
     return AutomationShell::ActiveWindow();
   }
 
@@ -58,15 +51,18 @@ class QtAutomationShell final : public AutomationShell {
     Window_Destroy(window);
   }
 
-  // Until the document view keeps display lines, the selection is its text export
-  // and the lines around it are the selection itself.
+  // The selection the user made in the view, as its text export; the lines
+  // around it are the selection itself.
   std::optional<SelectionText> Selection(BrowserWindow* window, bool) override {
     Document* shown = Window_Documents(window).Current();
-    if (!shown) return std::nullopt;
+    if (!shown || !View_HasSelection(*shown)) return std::nullopt;
     std::optional<std::string> text = Text_ExportSelection(window, *shown);
     if (!text) return std::nullopt;
     return SelectionText{0, static_cast<int>(text->size()), std::move(*text)};
   }
+
+  // As the Exit command: the placement written, every window closed, the loop ended.
+  void Exit() override { shell::Shell_Exit(); }
 };
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "document/jconv_output.h"
 #include "document/view_hooks.h"
 #include "document/window_store.h"
+#include "image_view_events.h"
 #include "images/images.h"
 #include "ipc/ipc.h"
 #include "layout/layout_install.h"
@@ -47,6 +48,9 @@ class BrowserLoadHooks final : public LoadHooks {
   void ForgetImages(BrowserWindow*, Document& document) override { Image_ResetDocument(document); }
   void StartImageThread(BrowserWindow* window, Document& document) override {
     Image_StartLoader(window, document, !Prefs().display_inline_images);
+  }
+  void LoadOneImage(BrowserWindow* window, Document& document, int element) override {
+    Image_LoadOne(window, document, element);
   }
   bool PushImageLoader(BrowserWindow* window, Document& document, bool local_only) override {
     return Image_PushLoader(window, document, local_only);
@@ -79,6 +83,9 @@ class BrowserViewHooks final : public ViewHooks {
     if (!Window_Exists(window)) return;
     window->scroll_x = position.x;
     window->scroll_y = position.y;
+    // Back and Forward put a position back: the view shows it (clamped to the
+    // document's limits by the redraw's layout).
+    if (window->frame) window->frame->RedrawView();
   }
   bool ScrollToElement(BrowserWindow* window, Document& document, int element) override {
     if (!Window_Exists(window) || !window->frame) return false;
@@ -142,6 +149,7 @@ void Browser_InstallEngine() {
   WindowStore_Install();
   Layout_Install();
   Images_Install();
+  ImageViewEvents_Install();
   Startup_SetShutdownStep(ShutdownStep::kImageCache, Image_FreeAll);
   Navigation_Install();
   Preferences_SetFileTypeSections(

@@ -27,6 +27,8 @@ class LoadHooks {
                                bool /*local_only*/) {
     return false;
   }
+  // Loads the one picture of element `element` again (a right click on it).
+  virtual void LoadOneImage(BrowserWindow* /*window*/, Document& /*document*/, int /*element*/) {}
 
   // Histories.
   virtual void RecordWindowHistory(BrowserWindow* /*window*/, std::string_view /*url*/) {}

@@ -143,6 +143,10 @@ void Render_Draw(const Document& d, Painter& painter, FontSystem& fonts, const R
   if (!o.printer) Render_Selection(d, painter, fonts, o);
 }
 
+const Font* Render_ElementFont(const Document& d, const Element& e, FontSystem& fonts) {
+  return Style_Font(SheetOf(d), e.style, FormatOf(e), fonts);
+}
+
 void Render_Selection(const Document& d, Painter& painter, FontSystem& fonts,
                       const RenderOptions& o) {
   const TextPosition start = d.selection_start;

@@ -38,6 +38,11 @@ inline constexpr Color kHighlightText{255, 255, 255};
 // selection is drawn over it.
 void Render_Draw(const Document& document, Painter& painter, FontSystem& fonts,
                  const RenderOptions& options);
+// The font an element's text is drawn in (its style, its format, the link
+// underline), so that what measures a run for the pointer agrees with drawing;
+// null when the device has none.
+const Font* Render_ElementFont(const Document& document, const Element& element, FontSystem& fonts);
+
 // Draws the selected part of the text (Document::selection_start to
 // selection_end) highlighted.
 void Render_Selection(const Document& document, Painter& painter, FontSystem& fonts,

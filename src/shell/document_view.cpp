@@ -1,4 +1,6 @@
-// The document view; see document_view.h.
+// The document view: drawing, layout and scrolling; see document_view.h. The
+// pointer is in document_view_pointer.cpp, the keys and commands in
+// document_view_commands.cpp.
 #include "shell/document_view.h"
 
 #include <QPaintEvent>
@@ -18,14 +20,27 @@ namespace kv::shell {
 DocumentView::DocumentView(BrowserWindow* window, QWidget* parent)
     : QAbstractScrollArea(parent), window_(window) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setFrameShape(QFrame::NoFrame);
   viewport()->setAutoFillBackground(false);
+  viewport()->setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  // While a drag holds the pointer outside the view, the last move repeats.
+  drag_timer_.setInterval(150);
+  connect(&drag_timer_, &QTimer::timeout, this, [this] { AutoScrollStep(); });
+}
+
+void DocumentView::WindowDestroyed() {
+  EndDrag();
+  window_ = nullptr;
 }
 
 Document* DocumentView::document() const {
   return window_ ? Window_Documents(window_).Current() : nullptr;
+}
+
+int DocumentView::BusyLevel() const {
+  return window_ ? Status_Level(window_) : 0;
 }
 
 void DocumentView::LayOut(Document& document) {
@@ -40,10 +55,52 @@ void DocumentView::LayOutIfNeeded(Document& document) {
 void DocumentView::ScrollToElement(Document& document, int element) {
   if (element < 0 || static_cast<std::size_t>(element) >= document.elements.size()) return;
   Layout_Continue(document, *this);
-  SetScroll({0, std::clamp(document.elements[static_cast<std::size_t>(element)].top, 0,
-                           document.scroll_limit_y)});
-  Layout_ScrollLimits(document, *this);
+  ScrollTo(0, document.elements[static_cast<std::size_t>(element)].top);
+}
+
+void DocumentView::ScrollBy(ScrollCode code, bool vertical) {
+  Document* d = document();
+  if (!d) return;
+  const ScrollPosition at = Scroll();
+  if (vertical)
+    ScrollTo(at.x, View_ScrollTarget(code, at.y, d->scroll_limit_y, viewport()->height()));
+  else
+    ScrollTo(View_ScrollTarget(code, at.x, d->scroll_limit_x, viewport()->width()), at.y);
+}
+
+void DocumentView::ScrollTo(int x, int y) {
+  Document* d = document();
+  if (!d) return;
+  const ScrollPosition to{View_ClampScroll(x, d->scroll_limit_x),
+                          View_ClampScroll(y, d->scroll_limit_y)};
+  const ScrollPosition at = Scroll();
+  if (to.x == at.x && to.y == at.y) return;
+  SetScroll(to);
+  d->top_element = Layout_TopElement(*d, to.y);
+  SyncScrollBars();
   viewport()->update();
+}
+
+void DocumentView::SyncScrollBars() {
+  const Document* d = document();
+  syncing_ = true;
+  QScrollBar* v = verticalScrollBar();
+  QScrollBar* h = horizontalScrollBar();
+  if (!d) {
+    v->setRange(0, 0);
+    h->setRange(0, 0);
+  } else {
+    const int unit = std::max(d->scroll_unit_y, 1);
+    v->setRange(0, d->scroll_limit_y / unit);
+    v->setPageStep(std::max(View_PageStep(viewport()->height()) / unit, 1));
+    v->setSingleStep(std::max(View_LineStep(viewport()->height()) / unit, 1));
+    v->setValue(Scroll().y / unit);
+    h->setRange(0, std::max(d->scroll_limit_x, 0));
+    h->setPageStep(std::max(View_PageStep(viewport()->width()), 1));
+    h->setSingleStep(std::max(View_LineStep(viewport()->width()), 1));
+    h->setValue(Scroll().x);
+  }
+  syncing_ = false;
 }
 
 FontSystem& DocumentView::Fonts() {
@@ -72,16 +129,8 @@ void DocumentView::Invalidate(const Rect& r) {
   viewport()->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
-void DocumentView::ScrollLimitsChanged(const Document& d) {
-  const int unit = std::max(d.scroll_unit_y, 1);
-  const int page = std::max(viewport()->height() / unit, 1);
-  syncing_ = true;
-  QScrollBar* bar = verticalScrollBar();
-  bar->setRange(0, d.scroll_limit_y / unit);
-  bar->setPageStep(page);
-  bar->setSingleStep(std::max((viewport()->height() + 1) / 8 / unit, 1));
-  bar->setValue(Scroll().y / unit);
-  syncing_ = false;
+void DocumentView::ScrollLimitsChanged(const Document&) {
+  SyncScrollBars();
 }
 
 void DocumentView::paintEvent(QPaintEvent* event) {
@@ -109,9 +158,7 @@ void DocumentView::scrollContentsBy(int, int) {
   Document* d = document();
   if (!d) return;
   const int unit = std::max(d->scroll_unit_y, 1);
-  SetScroll({0, std::min(verticalScrollBar()->value() * unit, d->scroll_limit_y)});
-  d->top_element = Layout_TopElement(*d, Scroll().y);
-  viewport()->update();
+  ScrollTo(horizontalScrollBar()->value(), verticalScrollBar()->value() * unit);
 }
 
 void DocumentView_InstallResolver() {

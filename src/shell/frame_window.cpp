@@ -1,15 +1,20 @@
 // The frame window; see frame_window.h.
 #include "shell/frame_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include "access/browser_window.h"
+#include "core/async.h"
 #include "core/status.h"
 #include "shell/document_view.h"
 #include "shell/engine_text.h"
+#include "shell/frames.h"
 
 namespace kv::shell {
 
@@ -20,12 +25,25 @@ QString FrameWindow_EmptyTitle() {
 FrameWindow::FrameWindow(BrowserWindow* window) : window_(window) {
   setWindowTitle(FrameWindow_EmptyTitle());
   resize(800, 600);
-  // The program ends when its last frame closes, so a closed frame is gone.
+  // Whoever opens a frame decides whether it deletes itself when it closes.
   setAttribute(Qt::WA_DeleteOnClose, false);
 
   DocumentView_InstallResolver();
-  view_ = new DocumentView(window_, this);
-  setCentralWidget(view_);
+  auto* body = new QWidget(this);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  strip_ = new QWidget(body);
+  strip_layout_ = new QVBoxLayout(strip_);
+  strip_layout_->setContentsMargins(0, 0, 0, 0);
+  strip_layout_->setSpacing(0);
+  strip_->hide();  // until a bar is plugged in
+  view_ = new DocumentView(window_, body);
+  column->addWidget(strip_);
+  column->addWidget(view_, 1);
+  setCentralWidget(body);
+  view_->setFocus();
+
   status_text_ = new QLabel(this);
   gauge_ = new QProgressBar(this);
   gauge_->setRange(0, 100);
@@ -35,11 +53,55 @@ FrameWindow::FrameWindow(BrowserWindow* window) : window_(window) {
   statusBar()->addWidget(status_text_, 1);
   statusBar()->addPermanentWidget(gauge_);
 
+  // Clicks into a busy frame are filtered before any of its widgets sees them.
+  qApp->installEventFilter(this);
+  Shell_FrameCreated(this);
   if (window_) Window_SetFrame(window_, this);
 }
 
 FrameWindow::~FrameWindow() {
+  Shell_FrameGone(this);
   if (window_) Window_SetFrame(window_, nullptr);
+}
+
+void FrameWindow::SetSlot(QPointer<QWidget>& slot, QWidget* widget, int position) {
+  if (slot) slot->deleteLater();
+  slot = widget;
+  if (widget) {
+    widget->setParent(strip_);
+    strip_layout_->insertWidget(std::min(position, strip_layout_->count()), widget);
+    widget->show();
+  }
+  strip_->setVisible(button_bar_ || url_bar_);
+}
+
+void FrameWindow::SetButtonBar(QWidget* bar) {
+  SetSlot(button_bar_, bar, 0);
+}
+
+void FrameWindow::SetUrlBarStrip(QWidget* strip) {
+  SetSlot(url_bar_, strip, button_bar_ ? 1 : 0);
+}
+
+bool FrameWindow::FocusToolbarStrip() {
+  for (QWidget* bar : {url_bar_.data(), button_bar_.data()}) {
+    if (!bar) continue;
+    // The first control of the bar that takes the focus from the keyboard.
+    QWidget* target = bar->focusPolicy() & Qt::TabFocus ? bar : nullptr;
+    if (!target) {
+      for (QWidget* child : bar->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(bar)) {
+          target = child;
+          break;
+        }
+      }
+    }
+    if (target) {
+      target->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+  }
+  return false;
 }
 
 QString FrameWindow::documentText() const {
@@ -73,6 +135,7 @@ void FrameWindow::LayOutIfNeeded(Document& document) {
 
 void FrameWindow::RedrawView() {
   if (Document* shown = view_->document()) view_->LayOutIfNeeded(*shown);
+  view_->SyncScrollBars();
   view_->viewport()->update();
 }
 
@@ -93,12 +156,56 @@ void FrameWindow::DrawGauge(int percent) {
   gauge_->show();
 }
 
+void FrameWindow::ReshowCursor() {
+  // The hourglass while the window blocks, the busy arrow while it loads in the
+  // background of what the user does; the view adds the link cursor.
+  const int level = window_ ? Status_Level(window_) : 0;
+  if (level >= 3)
+    setCursor(Qt::WaitCursor);
+  else if (level == 2)
+    setCursor(Qt::BusyCursor);
+  else
+    unsetCursor();
+  view_->ReshowCursor();
+}
+
 void FrameWindow::WindowDestroyed() {
   window_ = nullptr;
   view_->WindowDestroyed();
 }
 
+bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+      type != QEvent::MouseButtonDblClick)
+    return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this || !window_ || Status_Level(window_) < 3) return false;
+  // The Stop button still stops; every other click only brings the frame forward.
+  if (stop_button_ && (widget == stop_button_ || stop_button_->isAncestorOf(widget))) return false;
+  if (type == QEvent::MouseButtonPress) {
+    activateWindow();
+    QApplication::beep();
+  }
+  return true;
+}
+
+void FrameWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) Shell_FrameActivated(this);
+}
+
 void FrameWindow::closeEvent(QCloseEvent* event) {
+  if (window_ && !Shell_Exiting()) {
+    // The last window closing ends the program: with work still running, ask.
+    const bool last = Window_Count() == 1;
+    if (last && !Async_Threads().empty() && !Shell_AskExit()) {
+      event->ignore();
+      return;
+    }
+    Shell_SavePlacement(*this);
+  }
+  const bool had_window = window_ != nullptr;
   if (window_) {
     BrowserWindow* window = window_;
     window_ = nullptr;
@@ -107,6 +214,7 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
     Window_Destroy(window);
   }
   event->accept();
+  if (had_window && !Shell_Exiting() && Window_Count() == 0) Shell_Exit();
 }
 
 }  // namespace kv::shell

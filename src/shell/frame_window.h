@@ -1,17 +1,22 @@
-// The frame of one browser window: menu bar, toolbar strip, document view and
-// status bar around the document. It is the WindowFrame of its window record: the
-// engine sets its caption, draws its status bar and asks it to show documents.
+// The frame of one browser window: menu bar, toolbar strip (a button bar slot
+// and a URL bar slot), document view and status bar (text and gauge). It is the
+// WindowFrame of its window record: the engine sets its caption, draws its
+// status bar and asks it to show documents.
 //
-// The document view draws the laid-out document; the status bar is a text label
-// and a gauge.
+// The bars themselves are made elsewhere and plugged into the slots. While its
+// window is busy the frame shows the busy cursor, and at level 3 it swallows
+// clicks (with a beep) everywhere but on the Stop button. Closing the last
+// window while work runs asks first; closing writes the frame's placement.
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "access/window_frame.h"
 
 class QLabel;
 class QProgressBar;
+class QVBoxLayout;
 
 namespace kv {
 struct BrowserWindow;
@@ -34,6 +39,17 @@ class FrameWindow final : public QMainWindow, public WindowFrame {
   QString statusText() const;
   int gaugePercent() const;
 
+  // The slots of the toolbar strip; the frame takes ownership. Null empties one.
+  void SetButtonBar(QWidget* bar);
+  void SetUrlBarStrip(QWidget* strip);
+  QWidget* buttonBar() const { return button_bar_; }
+  QWidget* urlBarStrip() const { return url_bar_; }
+  // The one control that still takes clicks while the window is busy.
+  void SetStopButton(QWidget* button) { stop_button_ = button; }
+  // Gives the keyboard focus to the first control of the toolbar strip; false
+  // when the strip has none.
+  bool FocusToolbarStrip();
+
   // WindowFrame.
   void SetTitle(std::string_view title) override;
   void LayOut(Document& document) override;
@@ -42,15 +58,26 @@ class FrameWindow final : public QMainWindow, public WindowFrame {
   void ScrollToElement(Document& document, int element) override;
   void DrawStatusText() override;
   void DrawGauge(int percent) override;
+  void ReshowCursor() override;
   void WindowDestroyed() override;
 
  protected:
-  // Closing a frame ends its window: its loads stop and its record goes.
+  // Closing a frame ends its window: its loads stop and its record goes; the
+  // last one ends the program.
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void SetSlot(QPointer<QWidget>& slot, QWidget* widget, int position);
+
   BrowserWindow* window_;
   DocumentView* view_;
+  QWidget* strip_;
+  QVBoxLayout* strip_layout_;
+  QPointer<QWidget> button_bar_;
+  QPointer<QWidget> url_bar_;
+  QPointer<QWidget> stop_button_;
   QLabel* status_text_;
   QProgressBar* gauge_;
 };

@@ -1,6 +1,7 @@
 // The Qt side of start-up; see startup_shell.h.
 #include "shell/startup_shell.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -11,36 +12,11 @@
 #include "core/main_loop.h"
 #include "core/preferences.h"
 #include "core/preferences_file.h"
+#include "shell/frames.h"
 #include "shell/navigation_window.h"
 #include "shell/splash_window.h"
 
 namespace kv::shell {
-
-namespace {
-
-// A window record and its frame; the frame is shown before the load starts, so
-// that what the load reports lands in its own Errors log.
-std::unique_ptr<FrameWindow> NewFrame(const std::string& url, bool first) {
-  BrowserWindow* window = Window_Create();
-  if (!window) return nullptr;
-  auto frame = std::make_unique<FrameWindow>(window);
-  const Preferences& prefs = Prefs();
-  frame->resize(prefs.window_width, prefs.window_height);
-  // Only the first frame of a run takes the stored position.
-  if (first && prefs.window_x >= 0) frame->move(prefs.window_x, prefs.window_y);
-  if (first && prefs.maximized) {
-    frame->showMaximized();
-  } else {
-    frame->show();
-  }
-  Error_ShowPending(window);
-  LoadUrlOptions options;
-  options.record = true;
-  Window_LoadUrl(window, url, std::move(options));
-  return frame;
-}
-
-}  // namespace
 
 QtStartupShell::QtStartupShell() = default;
 
@@ -49,10 +25,7 @@ QtStartupShell::~QtStartupShell() {
 }
 
 FrameWindow* QtStartupShell::OpenWindow(const std::string& url) {
-  auto frame = NewFrame(url, false);
-  if (!frame) return nullptr;
-  more_frames_.push_back(std::move(frame));
-  return more_frames_.back().get();
+  return Shell_OpenWindow(url);
 }
 
 ScreenSize QtStartupShell::Screen() {
@@ -69,16 +42,18 @@ void QtStartupShell::ShowSplash() {
 bool QtStartupShell::OpenFirstWindow(const std::string& url) {
   first_url_ = url;
   Help_SetWindowOpener([this](const std::string& help_url) { OpenWindow(help_url); });
-  frame_ = NewFrame(url, true);
+  frame_ = Shell_OpenWindow(url);
   return frame_ != nullptr;
 }
 
 int QtStartupShell::RunMainLoop() {
+  Shell_InstallModalGuard();
   int code = Startup_RunMainLoop();
-  if (frame_)
-    Preferences_SaveFramePlacement(Preferences_FilePath(), FrameWindow_Placement(*frame_));
-  // The windows go before the subsystems they use are shut down.
-  NavigationWindow_CloseAll();
+  // A loop ended by a signal or the automation interface leaves windows: they go
+  // (their placement written) before the subsystems they use are shut down.
+  Shell_EndWindows();
+  // Closed frames delete themselves from the loop, which has ended: now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Window_DestroyAll();
   return code;
 }

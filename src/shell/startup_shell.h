@@ -1,10 +1,11 @@
 // The window system's part of start-up (core/startup.h) with Qt: the screen size,
 // the splash, the first window (its record, its frame and the load of the start-up
-// URL) and the main loop. When the main loop ends, the placement of the first
-// frame is written to the preferences file and every window goes. Windows the help
+// URL) and the main loop. When the main loop ends, the placement of the frame
+// used last is written to the preferences file and every window goes. Windows the help
 // opens are made here too.
 #pragma once
 
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,13 +26,12 @@ class QtStartupShell final : public StartupShell {
   int RunMainLoop() override;
 
   const std::string& firstUrl() const { return first_url_; }
-  FrameWindow* frame() const { return frame_.get(); }
+  FrameWindow* frame() const { return frame_; }
   // A new window with its frame, loading `url`; null when it cannot be made.
   FrameWindow* OpenWindow(const std::string& url);
 
  private:
-  std::unique_ptr<FrameWindow> frame_;
-  std::vector<std::unique_ptr<FrameWindow>> more_frames_;
+  QPointer<FrameWindow> frame_;
   std::string first_url_;
 };
 

@@ -14,6 +14,7 @@
 #include "ipc/registry.h"
 #include "platform/qt/qt_event_loop.h"
 #include "protocols/scripted_server.h"
+#include "shell/frames.h"
 #include "support/temp_dir.h"
 
 namespace kv::shell {
@@ -32,7 +33,9 @@ TEST(StartupShellTest, AFirstRunCreatesItsFilesOpensTheBuiltInPageAndWritesBack)
   platform::setEventLoop(&loop);
 
   QtStartupShell shell;
-  // The user closes the frame as soon as the program runs.
+  // The user closes the frame as soon as the program runs, and says yes when the
+  // load still running makes the frame ask.
+  Shell_SetExitQuestion([] { return true; });
   QTimer::singleShot(0, [&shell] {
     ASSERT_NE(shell.frame(), nullptr);
     EXPECT_TRUE(shell.frame()->isVisible());
@@ -41,6 +44,7 @@ TEST(StartupShellTest, AFirstRunCreatesItsFilesOpensTheBuiltInPageAndWritesBack)
   std::vector<std::string> arguments = {"-nosplash"};
   EXPECT_EQ(Startup_Main(arguments, shell), 0);
   platform::setEventLoop(nullptr);
+  Shell_SetExitQuestion(nullptr);
 
   EXPECT_EQ(shell.firstUrl(), "file://" + data + "initial.htm");
   EXPECT_EQ(test::ReadFile(home.path() + "/globhist.htm"), "<!-- Empty file -->\n");
