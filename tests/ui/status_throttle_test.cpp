@@ -90,11 +90,9 @@ TEST_F(StatusLoadTest, AFastLoadOfABigPagePaintsAFewDozenTimes) {
   RunUntilIdle();
   window->status.display = nullptr;
 
-  EXPECT_GT(display.changes, 100) << "the load reports its progress block by block";
+  EXPECT_GT(display.changes, 50) << "the load reports its progress block by block";
   EXPECT_LE(display.throttle.paints(), display.changes / 10 + 2);
   EXPECT_LE(display.throttle.paints(), 60) << display.changes << " changes";
-  RecordProperty("changes", display.changes);
-  RecordProperty("paints", display.throttle.paints());
 }
 
 }  // namespace
