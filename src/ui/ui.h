@@ -4,6 +4,7 @@
 //   - command_run.h: the dispatcher, and the CommandTarget the frame implements;
 //   - custom_url_menu.h: the user's URL menu from the preferences;
 //   - url_input.h: what Enter in the URL field loads;
+//   - login_prompt.h: a user name and password asked for a load;
 //   - busy_frames.h: the busy animation's frames and the checks of user frames;
 //   - status_throttle.h: coalesced status bar repaints.
 #pragma once
@@ -13,5 +14,6 @@
 #include "ui/command_state.h"
 #include "ui/command_table.h"
 #include "ui/custom_url_menu.h"
+#include "ui/login_prompt.h"
 #include "ui/status_throttle.h"
 #include "ui/url_input.h"
