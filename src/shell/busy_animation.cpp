@@ -21,9 +21,9 @@ constexpr int kSide = 32;
 QPixmap BuiltinFrame(int index, const QColor& face) {
   QPixmap frame(kSide, kSide);
   frame.fill(face);
-  const QString path = QString::fromStdString(Preferences_ProgramDirectory()) +
-                       QStringLiteral("anim/busy%1.png").arg(index % kBuiltinBusyFrames, 2, 10,
-                                                             QLatin1Char('0'));
+  const QString path =
+      QString::fromStdString(Preferences_ProgramDirectory()) +
+      QStringLiteral("anim/busy%1.png").arg(index % kBuiltinBusyFrames, 2, 10, QLatin1Char('0'));
   QImage picture(path);
   if (!picture.isNull()) {
     QPainter painter(&frame);

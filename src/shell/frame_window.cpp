@@ -2,14 +2,13 @@
 #include "shell/frame_window.h"
 
 #include <QCloseEvent>
-#include <QLabel>
-#include <QProgressBar>
-#include <QStatusBar>
 
 #include "access/browser_window.h"
 #include "core/status.h"
 #include "shell/document_view.h"
 #include "shell/engine_text.h"
+#include "shell/frame_controls.h"
+#include "shell/status_bar.h"
 
 namespace kv::shell {
 
@@ -26,20 +25,15 @@ FrameWindow::FrameWindow(BrowserWindow* window) : window_(window) {
   DocumentView_InstallResolver();
   view_ = new DocumentView(window_, this);
   setCentralWidget(view_);
-  status_text_ = new QLabel(this);
-  gauge_ = new QProgressBar(this);
-  gauge_->setRange(0, 100);
-  gauge_->setMaximumWidth(120);
-  gauge_->setTextVisible(false);
-  gauge_->hide();
-  statusBar()->addWidget(status_text_, 1);
-  statusBar()->addPermanentWidget(gauge_);
+  controls_ = new FrameControls(*this, window_, nullptr);
 
   if (window_) Window_SetFrame(window_, this);
 }
 
 FrameWindow::~FrameWindow() {
   if (window_) Window_SetFrame(window_, nullptr);
+  // The controls answer focus changes, which the widgets' own destruction causes.
+  delete controls_;
 }
 
 QString FrameWindow::documentText() const {
@@ -52,11 +46,11 @@ QString FrameWindow::documentText() const {
 }
 
 QString FrameWindow::statusText() const {
-  return status_text_->text();
+  return controls_->statusBar()->statusText();
 }
 
 int FrameWindow::gaugePercent() const {
-  return gauge_->isHidden() ? -1 : gauge_->value();
+  return controls_->statusBar()->gauge();
 }
 
 void FrameWindow::SetTitle(std::string_view title) {
@@ -81,20 +75,28 @@ void FrameWindow::ScrollToElement(Document& document, int element) {
 }
 
 void FrameWindow::DrawStatusText() {
-  if (window_) status_text_->setText(EngineText_ToQString(Status_ShownText(window_)));
+  controls_->showStatusText();
 }
 
 void FrameWindow::DrawGauge(int percent) {
-  if (percent < 0) {
-    gauge_->hide();
-    return;
-  }
-  gauge_->setValue(std::min(percent, 100));
-  gauge_->show();
+  controls_->showGauge(percent);
+}
+
+void FrameWindow::SetBusy(bool busy) {
+  controls_->setBusy(busy);
+}
+
+void FrameWindow::RefreshCommands() {
+  controls_->refreshAfterLoad();
+}
+
+void FrameWindow::RefreshFrame() {
+  controls_->refreshAddress();
 }
 
 void FrameWindow::WindowDestroyed() {
   window_ = nullptr;
+  controls_->windowDestroyed();
   view_->WindowDestroyed();
 }
 
@@ -103,6 +105,7 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
     BrowserWindow* window = window_;
     window_ = nullptr;
     view_->WindowDestroyed();
+    controls_->windowDestroyed();
     Window_SetFrame(window, nullptr);
     Window_Destroy(window);
   }

@@ -2,16 +2,13 @@
 // status bar around the document. It is the WindowFrame of its window record: the
 // engine sets its caption, draws its status bar and asks it to show documents.
 //
-// The document view draws the laid-out document; the status bar is a text label
-// and a gauge.
+// The document view draws the laid-out document; the menus, the toolbar strip
+// and the status bar are the frame's controls (frame_controls.h).
 #pragma once
 
 #include <QMainWindow>
 
 #include "access/window_frame.h"
-
-class QLabel;
-class QProgressBar;
 
 namespace kv {
 struct BrowserWindow;
@@ -20,6 +17,7 @@ struct BrowserWindow;
 namespace kv::shell {
 
 class DocumentView;
+class FrameControls;
 
 class FrameWindow final : public QMainWindow, public WindowFrame {
  public:
@@ -29,6 +27,7 @@ class FrameWindow final : public QMainWindow, public WindowFrame {
 
   BrowserWindow* window() const { return window_; }
   DocumentView* view() const { return view_; }
+  FrameControls* controls() const { return controls_; }
   // The text of the document shown, as its plain-text export gives it (for tests).
   QString documentText() const;
   QString statusText() const;
@@ -42,6 +41,9 @@ class FrameWindow final : public QMainWindow, public WindowFrame {
   void ScrollToElement(Document& document, int element) override;
   void DrawStatusText() override;
   void DrawGauge(int percent) override;
+  void SetBusy(bool busy) override;
+  void RefreshCommands() override;
+  void RefreshFrame() override;
   void WindowDestroyed() override;
 
  protected:
@@ -51,8 +53,7 @@ class FrameWindow final : public QMainWindow, public WindowFrame {
  private:
   BrowserWindow* window_;
   DocumentView* view_;
-  QLabel* status_text_;
-  QProgressBar* gauge_;
+  FrameControls* controls_;
 };
 
 // The caption of a frame that has no document yet.

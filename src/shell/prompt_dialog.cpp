@@ -41,20 +41,21 @@ PromptDialog::PromptDialog(QWidget* owner, const QString& title, const QString& 
   connect(buttons, &QDialogButtonBox::accepted, this, [this, on_ok = std::move(on_ok)] {
     if (field_->text().isEmpty()) return;
     QString answer = field_->text();
-    while (answer.endsWith(QLatin1Char(' '))) answer.chop(1);
+    while (answer.endsWith(QLatin1Char(' ')))
+      answer.chop(1);
     accept();
     if (on_ok) on_ok(answer);
   });
 }
 
 PromptDialog* PromptDialog_OpenUrl(QWidget* owner, std::function<void(QString)> load) {
-  auto* dialog = new PromptDialog(
-      owner, UiText_Dialog("Open URL", "ＵＲＬを開く"), UiText_Dialog("Enter URL:", "ＵＲＬを入力"),
-      UrlBar_SharedText(), static_cast<int>(kUrlFieldMax) - 1,
-      [load = std::move(load)](QString text) {
-        UrlBar_SharedText() = text;
-        if (load) load(text);
-      });
+  auto* dialog =
+      new PromptDialog(owner, UiText_Dialog("Open URL", "ＵＲＬを開く"),
+                       UiText_Dialog("Enter URL:", "ＵＲＬを入力"), UrlBar_SharedText(),
+                       static_cast<int>(kUrlFieldMax) - 1, [load = std::move(load)](QString text) {
+                         UrlBar_SharedText() = text;
+                         if (load) load(text);
+                       });
   dialog->open();
   return dialog;
 }

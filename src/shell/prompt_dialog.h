@@ -17,8 +17,8 @@ namespace kv::shell {
 class PromptDialog final : public QDialog {
  public:
   // `max_length` counts characters; `on_ok` receives the answer.
-  PromptDialog(QWidget* owner, const QString& title, const QString& prompt,
-               const QString& initial, int max_length, std::function<void(QString)> on_ok);
+  PromptDialog(QWidget* owner, const QString& title, const QString& prompt, const QString& initial,
+               int max_length, std::function<void(QString)> on_ok);
 
   QLineEdit* field() const { return field_; }
   QPushButton* okButton() const { return ok_; }

@@ -84,8 +84,9 @@ void StatusBarWidget::paintEvent(QPaintEvent*) {
   DrawSunkenBox(painter, gauge_box, pal);
   if (percent_ > 0) {
     const QRect inside = gauge_box.adjusted(kBorder, kBorder, -kBorder + 1, -kBorder + 1);
-    painter.fillRect(QRect(inside.topLeft(), QSize(inside.width() * percent_ / 100, inside.height())),
-                     pal.color(QPalette::WindowText));
+    painter.fillRect(
+        QRect(inside.topLeft(), QSize(inside.width() * percent_ / 100, inside.height())),
+        pal.color(QPalette::WindowText));
   }
 }
 

@@ -54,9 +54,9 @@ QFont UiText_JapaneseFont(int points) {
 }
 
 void UiText_UseFont(QWidget& widget, bool japanese) {
-  if (japanese) widget.setFont(UiText_JapaneseFont(widget.font().pointSize() > 0
-                                                       ? widget.font().pointSize()
-                                                       : 9));
+  if (japanese)
+    widget.setFont(
+        UiText_JapaneseFont(widget.font().pointSize() > 0 ? widget.font().pointSize() : 9));
 }
 
 }  // namespace kv::shell

@@ -95,7 +95,8 @@ bool BusyFrames_CheckBmp(std::span<const unsigned char> bytes) {
       height > kBusyFrameSideMax)
     return false;
   const auto row = static_cast<std::size_t>((width * 4 + 31) / 32 * 4);
-  const std::size_t needed = kFileHeader + header + palette + row * static_cast<std::size_t>(height);
+  const std::size_t needed =
+      kFileHeader + header + palette + row * static_cast<std::size_t>(height);
   return needed <= bytes.size();
 }
 

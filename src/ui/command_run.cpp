@@ -2,9 +2,8 @@
 #include "ui/command_run.h"
 
 #include "access/browser_window.h"
-#include "access/window_load.h"
-#include "ui/custom_url_menu.h"
 #include "access/window_frame.h"
+#include "access/window_load.h"
 #include "core/async.h"
 #include "core/error.h"
 #include "core/messages.h"
@@ -14,6 +13,7 @@
 #include "images/image_loader.h"
 #include "navigation/hotlist.h"
 #include "navigation/window_history.h"
+#include "ui/custom_url_menu.h"
 
 namespace kv {
 
@@ -98,9 +98,9 @@ CommandOutcome Command_Run(BrowserWindow* window, int id, const CommandState& st
   if (id < 1 || id > kCommandLast) return CommandOutcome::kNotMine;
   const CommandInfo* info = Command_Find(id);
   if (info == nullptr) {
-    Error_FormatSystem(0, Messages_SystemId(kSysFeatureNotImplementedCommand,
-                                            Prefs().use_japanese_dlgmsg),
-                       {"CC_OnCommand", id});
+    Error_FormatSystem(
+        0, Messages_SystemId(kSysFeatureNotImplementedCommand, Prefs().use_japanese_dlgmsg),
+        {"CC_OnCommand", id});
     return CommandOutcome::kNoCommand;
   }
   if (!Command_Enabled(id, state)) return CommandOutcome::kDisabled;

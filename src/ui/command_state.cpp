@@ -126,6 +126,10 @@ CommandState Command_StateOf(BrowserWindow* window) {
     state.has_document = true;
     state.has_source = document->source.has_value();
     state.missing_images = Document_ImagesPending(*document);
+    const TextPosition& from = document->selection_start;
+    const TextPosition& to = document->selection_end;
+    state.has_selection = from.element >= 0 && to.element >= 0 &&
+                          (from.element != to.element || from.offset != to.offset);
   }
   return state;
 }

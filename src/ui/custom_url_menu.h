@@ -13,7 +13,7 @@
 namespace kv {
 
 struct CustomUrlItem {
-  int id = 0;  // 0: a separator
+  int id = 0;         // 0: a separator
   std::string title;  // engine bytes
   std::string url;
 };

@@ -25,7 +25,7 @@ struct LoginAnswer {
 struct LoginRequest {
   std::string message;  // engine bytes, e.g. "Login failed as User:anonymous."
   bool password_only = false;
-  int thread_id = 0;  // the asking thread
+  int thread_id = 0;                  // the asking thread
   std::optional<LoginAnswer> answer;  // set once, by the dialog
 };
 

@@ -11,7 +11,8 @@ namespace kv {
 std::optional<std::string> UrlInput_Clean(std::string_view typed, const Preferences& prefs) {
   typed = typed.substr(0, kUrlFieldMax);
   std::size_t end = typed.size();
-  while (end > 0 && typed[end - 1] == ' ') --end;
+  while (end > 0 && typed[end - 1] == ' ')
+    --end;
   if (end == 0) return std::nullopt;
   std::string url(typed.substr(0, end));
   if (prefs.code_conversion != 0) url = HomePage_ConvertJapanese(url, prefs.form_kanji_code);

@@ -52,8 +52,8 @@ TEST(BusyFramesTest, CountFollowsTheCustomFrames) {
     int count_setting;
     int count;
   } rows[] = {
-      {"", 600, 16},  {"f%d.bmp", 600, 512}, {"f%d.bmp", 0, 1},
-      {"f%d.bmp", -3, 1}, {"f%d.bmp", 20, 20}, {"f%s.bmp", 20, 16},
+      {"", 600, 16},      {"f%d.bmp", 600, 512}, {"f%d.bmp", 0, 1},
+      {"f%d.bmp", -3, 1}, {"f%d.bmp", 20, 20},   {"f%s.bmp", 20, 16},
   };
   for (const auto& row : rows) {
     Prefs().vandrel = row.vandrel;
@@ -114,7 +114,13 @@ TEST(BusyFramesTest, OnlySoundFourBitPicturesAreDecoded) {
   } rows[] = {
       {"4-bit, information header", Bmp(40, 32, 32, 4), true},
       {"4-bit, core header", Bmp(12, 32, 32, 4), true},
-      {"4-bit, top-down", [] { auto b = Bmp(40, 8, 8, 4); Put32(b, 22, std::uint32_t(-8)); return b; }(), true},
+      {"4-bit, top-down",
+       [] {
+         auto b = Bmp(40, 8, 8, 4);
+         Put32(b, 22, std::uint32_t(-8));
+         return b;
+       }(),
+       true},
       {"8-bit", Bmp(40, 32, 32, 8), false},
       {"one byte short", truncated, false},
       {"compressed", compressed, false},

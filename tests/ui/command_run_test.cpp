@@ -98,9 +98,10 @@ TEST_F(CommandRunTest, StopEndsTheWindowsThreads) {
   Visit("a");
   Status_Push(window, 1, "working");  // what a thread of the window would push
   // A thread that waits for something that never comes.
-  AsyncThread* thread = Async_CreateThread(
-      [](BrowserWindow*, int state, FrameDataPtr&) { return state == STATE_ABORT ? STATE_DONE : state; },
-      nullptr, window);
+  AsyncThread* thread =
+      Async_CreateThread([](BrowserWindow*, int state,
+                            FrameDataPtr&) { return state == STATE_ABORT ? STATE_DONE : state; },
+                         nullptr, window);
   Async_BlockThread(thread);
   EXPECT_TRUE(Async_AnyThreads());
   EXPECT_EQ(Run(int(CommandId::kStop)), CommandOutcome::kDone);
@@ -127,7 +128,8 @@ TEST_F(CommandRunTest, CustomUrlIdsAreCheckedAgainstTheEntries) {
       {"one past the entries", kCustomUrlFirst + 3},
       {"the last id of the range", kCustomUrlFirst + kCustomUrlMax - 1},
   };
-  for (const auto& row : refused) EXPECT_EQ(Run(row.id), CommandOutcome::kDisabled) << row.name;
+  for (const auto& row : refused)
+    EXPECT_EQ(Run(row.id), CommandOutcome::kDisabled) << row.name;
   EXPECT_EQ(Shown(), Url("b"));
 
   Prefs().custom_url_menu_enabled = false;

@@ -15,7 +15,8 @@ namespace {
 // Every command carried by the frame, as the program's frame does.
 std::uint64_t AllCarried() {
   std::uint64_t bits = 0;
-  for (const CommandInfo& info : Command_All()) bits |= std::uint64_t{1} << int(info.id);
+  for (const CommandInfo& info : Command_All())
+    bits |= std::uint64_t{1} << int(info.id);
   return bits;
 }
 
@@ -79,8 +80,7 @@ TEST(CommandStateTest, EachStateEnablesItsCommands) {
        "1 2 3 4 5 6 8 9 10 11 13 16 17 18 19 20 21 22 23 24 26 27 28 31 32 40 41 42"},
       {"document, selection and history, level 2", With(2, true, true, true),
        "1 6 9 11 17 18 19 20 21 22 23 24 27 28 31 32 41 42"},
-      {"document, selection and history, level 3", With(3, true, true, true),
-       "23 24 32 41 42"},
+      {"document, selection and history, level 3", With(3, true, true, true), "23 24 32 41 42"},
       {"empty window, level 3", With(3, false, false, false), "23 24 32 41 42"},
       {"missing images and a find string, level 1", images_and_find,
        "1 2 3 4 5 6 8 9 10 11 16 17 20 21 22 23 24 26 27 28 29 30 31 32 40 41 42"},
@@ -90,12 +90,12 @@ TEST(CommandStateTest, EachStateEnablesItsCommands) {
        "1 2 3 4 5 6 8 9 10 11 12 13 14 16 17 20 21 22 23 24 26 27 28 31 32 40 42"},
       {"edit field, nothing selected, empty clipboard", edit_empty,
        "1 2 3 4 5 6 8 9 10 11 16 17 20 21 22 23 24 26 27 28 31 32 40 42"},
-      {"edit field above level 1", edit_busy,
-       "1 6 9 11 17 20 21 22 23 24 27 28 31 32 41 42"},
+      {"edit field above level 1", edit_busy, "1 6 9 11 17 20 21 22 23 24 27 28 31 32 41 42"},
       {"toolbar focus at level 2", toolbar, "1 6 9 11 12 13 14 17 20 22 23 24 27 32 41 42"},
       {"a frame that carries nothing", frame_carries_nothing, "18 19 21 28 31"},
   };
-  for (const Row& row : rows) EXPECT_EQ(EnabledIds(row.state), row.enabled) << row.name;
+  for (const Row& row : rows)
+    EXPECT_EQ(EnabledIds(row.state), row.enabled) << row.name;
 }
 
 TEST(CommandStateTest, IdsWithoutACommandAreNeverEnabled) {
@@ -140,7 +140,10 @@ TEST(CommandTableTest, HelpTextsInBothLanguages) {
 TEST(CommandTableTest, JapaneseMnemonicsKeepTheirLetter) {
   // The letter after 0x1E must survive as a letter, even A to F.
   const std::string save = Command_Find(5)->menu_ja;
-  EXPECT_NE(save.find("(\x1e" "A\x1f"), std::string::npos) << save;
+  EXPECT_NE(save.find("(\x1e"
+                      "A\x1f"),
+            std::string::npos)
+      << save;
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ TEST_F(StatusThrottleTest, ABurstOfChangesPaintsOnceMore) {
   StatusThrottle throttle([&] { ++painted; });
   throttle.Changed();
   EXPECT_EQ(painted, 1) << "a lone change shows at once";
-  for (int i = 0; i < 1000; ++i) throttle.Changed();
+  for (int i = 0; i < 1000; ++i)
+    throttle.Changed();
   EXPECT_EQ(painted, 1);
   EXPECT_TRUE(throttle.Pending());
   clock.advance(Millis{99});
@@ -76,7 +77,8 @@ TEST_F(StatusLoadTest, AFastLoadOfABigPagePaintsAFewDozenTimes) {
   const std::string paragraph =
       "<p>A paragraph of <b>bold</b> and <i>italic</i> text with a <a href=\"x.htm\">link</a> "
       "that goes on for a while so that the page grows quickly to its size.\n";
-  while (page.size() < 10 * 1024 * 1024) page += paragraph;
+  while (page.size() < 10 * 1024 * 1024)
+    page += paragraph;
   test::WriteFile(Path("big.htm"), page);
 
   BrowserWindow* window = Window_Create();
