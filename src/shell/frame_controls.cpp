@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include "access/window_load.h"
 #include "core/help.h"
 #include "core/preferences.h"
+#include "core/preferences_paths.h"
 #include "core/status.h"
 #include "document/document.h"
 #include "shell/busy_animation.h"
@@ -209,7 +211,15 @@ void FrameControls::BuildStrip() {
     for (const ToolbarButton& entry : Command_Toolbar()) {
       const CommandInfo* info = Command_Find(int(entry.id));
       auto* button = new QToolButton(bar);
-      button->setText(QString::fromUtf8(japanese ? info->tip_ja : info->tip_en));
+      const QString text = QString::fromUtf8(japanese ? info->tip_ja : info->tip_en);
+      const QIcon face(QString::fromStdString(Preferences_ProgramDirectory()) +
+                       QStringLiteral("buttons/%1.png").arg(QLatin1String(entry.face)));
+      if (face.availableSizes().isEmpty()) {
+        button->setText(text);  // a program without its pictures still has its buttons
+      } else {
+        button->setIcon(face);
+        button->setIconSize(QSize(24, 24));
+      }
       button->setFocusPolicy(Qt::NoFocus);
       UiText_UseFont(*button, japanese);
       buttons_[int(entry.id)] = button;

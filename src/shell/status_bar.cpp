@@ -29,6 +29,7 @@ StatusBarWidget::StatusBarWidget(QWidget* parent)
     : QStatusBar(parent), throttle_([this] { update(); }) {
   setSizeGripEnabled(false);
   UiText_UseFont(*this, UiText_JapaneseMenus());
+  setFixedHeight(sizeHint().height());
 }
 
 void StatusBarWidget::setStatusText(const QString& text) {
@@ -45,7 +46,7 @@ void StatusBarWidget::setGauge(int percent) {
 }
 
 QSize StatusBarWidget::sizeHint() const {
-  return {QStatusBar::sizeHint().width(), fontMetrics().height() + 9 * kBorder + 2};
+  return {QStatusBar::sizeHint().width(), fontMetrics().height() + 9 * kBorder + 4};
 }
 
 QRect StatusBarWidget::GaugeBox() const {

@@ -286,10 +286,19 @@ constexpr MenuPopup kMenuBar[] = {
 #undef KV_MNEMONIC
 
 constexpr ToolbarButton kToolbar[] = {
-    {C::kHome, false},      {C::kOpenUrl, false}, {C::kOpenLocal, true},    {C::kReload, false},
-    {C::kLoadImages, true}, {C::kFind, false},    {C::kFindAgain, true},    {C::kPrint, false},
-    {C::kSaveAs, true},     {C::kHotlist, false}, {C::kAddToHotlist, true}, {C::kHelp, false},
-    {C::kStop, false},
+    {C::kHome, "home", false},
+    {C::kOpenUrl, "open_url", false},
+    {C::kOpenLocal, "open_local", true},
+    {C::kReload, "reload", false},
+    {C::kLoadImages, "load_images", true},
+    {C::kFind, "find", false},
+    {C::kFindAgain, "find_again", true},
+    {C::kPrint, "print", false},
+    {C::kSaveAs, "save", true},
+    {C::kHotlist, "hotlist", false},
+    {C::kAddToHotlist, "add_to_hotlist", true},
+    {C::kHelp, "help", false},
+    {C::kStop, "stop", false},
 };
 
 // The table indexed by id; built once.

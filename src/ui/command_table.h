@@ -87,9 +87,11 @@ std::span<const MenuPopup> Command_MenuBar();
 // The custom URL menu goes in front of this popup of the menu bar (the Window menu).
 inline constexpr int kCustomUrlMenuPosition = 3;
 
-// One button of the toolbar; a gap follows it when `gap_after` is set.
+// One button of the toolbar: its command, the name of its face picture
+// (buttons/<face>.png of the program directory), and whether a gap follows it.
 struct ToolbarButton {
   CommandId id;
+  const char* face;
   bool gap_after;
 };
 std::span<const ToolbarButton> Command_Toolbar();

@@ -70,6 +70,10 @@ class BusyAnimationTest : public ::testing::Test {
   BusyAnimationTest() {
     Preferences_SetDirectories(dir.path() + "/", std::string(KV_SOURCE_DIR) + "/data/");
   }
+  ~BusyAnimationTest() override { Preferences_SetDirectories(saved_user_, saved_program_); }
+
+  const std::string saved_user_ = Preferences_UserDirectory();
+  const std::string saved_program_ = Preferences_ProgramDirectory();
   test::PrefsGuard prefs;
   test::TempDir dir;
 };
