@@ -22,6 +22,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 curl
   giflib-tools libjpeg-turbo-progs python3-pil
+  xvfb xauth
 )
 if [ "${1:-}" = bench ]; then
   packages+=(links2 lynx w3m valgrind time python3.11-doc)

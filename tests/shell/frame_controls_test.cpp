@@ -47,6 +47,9 @@ class FrameControlsTest : public test::ShellEngineTest {
   void Activate(FrameWindow& frame) {
     frame.resize(700, 300);
     frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    // Without a window manager (Xvfb) the window asks for the focus itself.
+    frame.activateWindow();
     QApplication::setActiveWindow(&frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
   }

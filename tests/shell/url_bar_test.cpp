@@ -26,6 +26,9 @@ class UrlBarTest : public test::ShellEngineTest {
     frame = std::make_unique<FrameWindow>(window);
     frame->resize(700, 300);
     frame->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    // Without a window manager (Xvfb) the window asks for the focus itself.
+    frame->activateWindow();
     QApplication::setActiveWindow(frame.get());
     EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
     Visit(window, a);
