@@ -11,6 +11,9 @@
 #include "core/main_loop.h"
 #include "core/preferences.h"
 #include "core/preferences_file.h"
+#include "ui/login_prompt.h"
+#include "shell/document_dialogs.h"
+#include "shell/frame_controls.h"
 #include "shell/navigation_window.h"
 #include "shell/splash_window.h"
 
@@ -46,6 +49,8 @@ QtStartupShell::QtStartupShell() = default;
 
 QtStartupShell::~QtStartupShell() {
   Help_SetWindowOpener(nullptr);
+  FrameControls_SetHooks({});
+  Login_SetPrompter(nullptr);
 }
 
 FrameWindow* QtStartupShell::OpenWindow(const std::string& url) {
@@ -69,6 +74,12 @@ void QtStartupShell::ShowSplash() {
 bool QtStartupShell::OpenFirstWindow(const std::string& url) {
   first_url_ = url;
   Help_SetWindowOpener([this](const std::string& help_url) { OpenWindow(help_url); });
+  FrameControls_SetHooks({[this](const std::string& url, const std::optional<std::string>&) {
+    OpenWindow(url);
+  }});
+  LoginDialog_Install([](BrowserWindow* window) -> QWidget* {
+    return Window_Exists(window) ? dynamic_cast<QWidget*>(window->frame) : nullptr;
+  });
   frame_ = NewFrame(url, true);
   return frame_ != nullptr;
 }
