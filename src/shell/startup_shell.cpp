@@ -11,11 +11,11 @@
 #include "core/main_loop.h"
 #include "core/preferences.h"
 #include "core/preferences_file.h"
-#include "ui/login_prompt.h"
 #include "shell/document_dialogs.h"
 #include "shell/frame_controls.h"
 #include "shell/navigation_window.h"
 #include "shell/splash_window.h"
+#include "ui/login_prompt.h"
 
 namespace kv::shell {
 
@@ -74,8 +74,9 @@ void QtStartupShell::ShowSplash() {
 bool QtStartupShell::OpenFirstWindow(const std::string& url) {
   first_url_ = url;
   Help_SetWindowOpener([this](const std::string& help_url) { OpenWindow(help_url); });
-  FrameControls_SetHooks({[this](const std::string& url, const std::optional<std::string>&) {
-    OpenWindow(url);
+  // Shift+Enter in a URL field; a new window is loaded without a referring page.
+  FrameControls_SetHooks({[this](const std::string& address, const std::optional<std::string>&) {
+    OpenWindow(address);
   }});
   LoginDialog_Install([](BrowserWindow* window) -> QWidget* {
     return Window_Exists(window) ? dynamic_cast<QWidget*>(window->frame) : nullptr;
