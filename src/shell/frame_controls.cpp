@@ -319,6 +319,14 @@ void FrameControls::setBusy(bool busy) {
   refreshCommands();
 }
 
+bool FrameControls::stopAnimation() {
+  return url_bar_->animation()->stop();
+}
+
+void FrameControls::restoreAnimation(bool was_running) {
+  if (was_running) url_bar_->animation()->start();
+}
+
 CommandOutcome FrameControls::run(int id) {
   const CommandOutcome outcome = Command_Run(window_, id, state(), *this);
   refreshCommands();

@@ -69,6 +69,10 @@ class FrameControls final : public QObject, public CommandTarget {
   void showStatusText();
   void showGauge(int percent);
   void setBusy(bool busy);
+  // Around a message box: the animation stops (true when it ran) and goes on again
+  // only when it ran before.
+  bool stopAnimation();
+  void restoreAnimation(bool was_running);
 
   // Dispatches one command id as a menu item, shortcut or button does.
   CommandOutcome run(int id);

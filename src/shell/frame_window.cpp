@@ -94,6 +94,14 @@ void FrameWindow::RefreshFrame() {
   controls_->refreshAddress();
 }
 
+bool FrameWindow::StopAnimation() {
+  return controls_->stopAnimation();
+}
+
+void FrameWindow::RestoreAnimation(bool was_running) {
+  controls_->restoreAnimation(was_running);
+}
+
 void FrameWindow::WindowDestroyed() {
   window_ = nullptr;
   controls_->windowDestroyed();

@@ -44,6 +44,8 @@ class FrameWindow final : public QMainWindow, public WindowFrame {
   void SetBusy(bool busy) override;
   void RefreshCommands() override;
   void RefreshFrame() override;
+  bool StopAnimation() override;
+  void RestoreAnimation(bool was_running) override;
   void WindowDestroyed() override;
 
  protected:

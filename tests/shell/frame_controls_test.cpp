@@ -18,6 +18,7 @@
 #include "core/preferences.h"
 #include "core/status.h"
 #include "navigation/hotlist.h"
+#include "shell/busy_animation.h"
 #include "shell/frame_window.h"
 #include "shell/status_bar.h"
 #include "shell/url_bar.h"
@@ -109,13 +110,24 @@ TEST_F(FrameControlsTest, EnablingFollowsTheWindow) {
   EXPECT_TRUE(controls.button(CommandId::kBack)->isEnabled());
   EXPECT_FALSE(controls.button(CommandId::kForward)->isEnabled());
 
+  BusyAnimation* animation = controls.urlBar()->animation();
   Status_Push(window, 3, "blocking");
   EXPECT_FALSE(open_url->isEnabled()) << "a blocking operation disables it at once";
   EXPECT_FALSE(back->isEnabled());
   EXPECT_TRUE(stop->isEnabled());
+  EXPECT_TRUE(animation->running());
+  // A message box stops the animation and gives it back as it was.
+  EXPECT_TRUE(frame.StopAnimation());
+  EXPECT_FALSE(animation->running());
+  frame.RestoreAnimation(true);
+  EXPECT_TRUE(animation->running());
   Status_Pop(window);
   EXPECT_TRUE(open_url->isEnabled());
   EXPECT_FALSE(stop->isEnabled());
+  EXPECT_FALSE(animation->running());
+  EXPECT_FALSE(frame.StopAnimation());
+  frame.RestoreAnimation(false);
+  EXPECT_FALSE(animation->running());
 }
 
 TEST_F(FrameControlsTest, ItemsButtonsAndShortcutsRunCommands) {
