@@ -60,6 +60,12 @@ TEST_F(UrlSubmitTest, EnterLoadsAndShiftEnterOpensANewWindowWithTheReferrer) {
   RunUntilIdle();
   EXPECT_EQ(opened, std::vector<std::string>{b + " from " + a});
   EXPECT_EQ(store.Url(*store.Current()), a) << "this window stays";
+
+  // Ctrl+Enter fetches the URL for saving: the window keeps its page and history.
+  EXPECT_TRUE(UrlInput_Submit(window, b, UrlEnter::kDownload, new_window));
+  RunUntilIdle();
+  EXPECT_EQ(store.Url(*store.Current()), a);
+  EXPECT_EQ(window->history.size(), 1u);
 }
 
 }  // namespace
