@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,8 +79,15 @@ FrameControls::FrameControls(QMainWindow& frame, BrowserWindow* window,
   status_ = new StatusBarWidget(&frame_);
   frame_.setStatusBar(status_);
   connect(qApp, &QApplication::focusChanged, this, [this] { refreshCommands(); });
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-          [this] { refreshCommands(); });
+  auto clipboard_changed = [this] {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    clipboard_text_ = data && data->hasText();
+  };
+  clipboard_changed();
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this, clipboard_changed] {
+    clipboard_changed();
+    refreshCommands();
+  });
   refreshAddress();
 }
 
@@ -186,6 +194,8 @@ void FrameControls::BuildStrip() {
     if (auto* view = frame_.centralWidget()) view->setFocus(Qt::OtherFocusReason);
   };
   field->on_restore = [this] { refreshAddress(); };
+  // Cut and Copy follow the field's selection.
+  connect(field, &QLineEdit::selectionChanged, this, [this] { refreshCommands(); });
   field->on_enter = [this](const QString& text, UrlEnter how) {
     if (!window_) return;
     UrlInput_Submit(window_, EngineText_FromQString(text), how,
@@ -267,7 +277,7 @@ CommandState FrameControls::state() const {
   if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
     state.focus = CommandFocus::kEditField;
     state.edit_has_selection = edit->hasSelectedText();
-    state.clipboard_has_text = !QGuiApplication::clipboard()->text().isEmpty();
+    state.clipboard_has_text = clipboard_text_;
   } else if (focus && strip_->isAncestorOf(focus)) {
     state.focus = CommandFocus::kToolbar;
   }

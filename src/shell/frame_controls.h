@@ -109,6 +109,9 @@ class FrameControls final : public QObject, public CommandTarget {
   StatusBarWidget* status_ = nullptr;
   UrlBar* url_bar_ = nullptr;
   QWidget* strip_ = nullptr;
+  // Whether the clipboard holds text, asked when it changes: asking another
+  // program's clipboard is a round trip, too slow for every focus change.
+  bool clipboard_text_ = false;
   QPointer<PromptDialog> prompt_;
   QPointer<QFileDialog> open_local_;
   QPointer<ViewSourceDialog> view_source_;

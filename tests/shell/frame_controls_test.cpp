@@ -156,6 +156,11 @@ TEST_F(FrameControlsTest, ItemsButtonsAndShortcutsRunCommands) {
   field->selectAll();
   QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), b) << "Ctrl+C copies the field";
+  EXPECT_TRUE(frame.controls()->action(CommandId::kPaste)->isEnabled()) << "text to paste";
+  field->deselect();
+  RunUntil([&] { return !frame.controls()->action(CommandId::kCopy)->isEnabled(); });
+  EXPECT_FALSE(frame.controls()->action(CommandId::kCopy)->isEnabled()) << "nothing selected";
+  field->selectAll();
   QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
   ASSERT_TRUE(RunUntil([&] { return Shown(window) == a; })) << "Ctrl+B from the field";
 }
