@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "access/browser_window.h"
