@@ -3,18 +3,21 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
 #include <QMouseEvent>
-#include <QProgressBar>
-#include <QStatusBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "access/browser_window.h"
 #include "core/async.h"
 #include "core/status.h"
+#include "shell/about_box.h"
 #include "shell/document_view.h"
 #include "shell/engine_text.h"
+#include "shell/frame_controls.h"
 #include "shell/frames.h"
+#include "shell/status_bar.h"
 
 namespace kv::shell {
 
@@ -44,14 +47,10 @@ FrameWindow::FrameWindow(BrowserWindow* window) : window_(window) {
   setCentralWidget(body);
   view_->setFocus();
 
-  status_text_ = new QLabel(this);
-  gauge_ = new QProgressBar(this);
-  gauge_->setRange(0, 100);
-  gauge_->setMaximumWidth(120);
-  gauge_->setTextVisible(false);
-  gauge_->hide();
-  statusBar()->addWidget(status_text_, 1);
-  statusBar()->addPermanentWidget(gauge_);
+  // The menus, the toolbar and the status bar; the document's commands come back
+  // here through CommandTarget.
+  controls_ = new FrameControls(*this, window_, this);
+  SetStopButton(controls_->button(CommandId::kStop));
 
   // Clicks into a busy frame are filtered before any of its widgets sees them.
   qApp->installEventFilter(this);
@@ -62,6 +61,9 @@ FrameWindow::FrameWindow(BrowserWindow* window) : window_(window) {
 FrameWindow::~FrameWindow() {
   Shell_FrameGone(this);
   if (window_) Window_SetFrame(window_, nullptr);
+  // The controls answer focus changes, which the widgets' own destruction causes.
+  delete controls_;
+  controls_ = nullptr;
 }
 
 void FrameWindow::SetSlot(QPointer<QWidget>& slot, QWidget* widget, int position) {
@@ -84,7 +86,7 @@ void FrameWindow::SetUrlBarStrip(QWidget* strip) {
 }
 
 bool FrameWindow::FocusToolbarStrip() {
-  for (QWidget* bar : {url_bar_.data(), button_bar_.data()}) {
+  for (QWidget* bar : {url_bar_.data(), button_bar_.data(), controls_->strip()}) {
     if (!bar) continue;
     // The first control of the bar that takes the focus from the keyboard.
     QWidget* target = bar->focusPolicy() & Qt::TabFocus ? bar : nullptr;
@@ -114,11 +116,11 @@ QString FrameWindow::documentText() const {
 }
 
 QString FrameWindow::statusText() const {
-  return status_text_->text();
+  return controls_->statusBar()->statusText();
 }
 
 int FrameWindow::gaugePercent() const {
-  return gauge_->isHidden() ? -1 : gauge_->value();
+  return controls_->statusBar()->gauge();
 }
 
 void FrameWindow::SetTitle(std::string_view title) {
@@ -144,16 +146,96 @@ void FrameWindow::ScrollToElement(Document& document, int element) {
 }
 
 void FrameWindow::DrawStatusText() {
-  if (window_) status_text_->setText(EngineText_ToQString(Status_ShownText(window_)));
+  controls_->showStatusText();
 }
 
 void FrameWindow::DrawGauge(int percent) {
-  if (percent < 0) {
-    gauge_->hide();
-    return;
+  controls_->showGauge(percent);
+}
+
+void FrameWindow::SetBusy(bool busy) {
+  controls_->setBusy(busy);
+}
+
+void FrameWindow::RefreshCommands() {
+  controls_->refreshAfterLoad();
+}
+
+void FrameWindow::RefreshFrame() {
+  controls_->refreshAddress();
+}
+
+bool FrameWindow::StopAnimation() {
+  return controls_->stopAnimation();
+}
+
+void FrameWindow::RestoreAnimation(bool was_running) {
+  controls_->restoreAnimation(was_running);
+}
+
+bool FrameWindow::Carries(CommandId id) const {
+  switch (id) {
+    case CommandId::kNewWindow:
+    case CommandId::kClose:
+    case CommandId::kExit:
+    case CommandId::kAbout:
+    case CommandId::kNextWindow:
+      return true;
+    case CommandId::kSaveAs:
+    case CommandId::kCopy:
+    case CommandId::kSelectAll:
+    case CommandId::kFind:
+    case CommandId::kFindAgain:
+      return window_ != nullptr && view_->document() != nullptr;
+    default:
+      return false;
   }
-  gauge_->setValue(std::min(percent, 100));
-  gauge_->show();
+}
+
+void FrameWindow::Carry(CommandId id) {
+  switch (id) {
+    case CommandId::kNewWindow:
+      Shell_OpenWindow();
+      return;
+    case CommandId::kClose:
+      close();
+      return;
+    case CommandId::kExit:
+      // As closing the last window: with work still running, ask first.
+      if (!Async_Threads().empty() && !Shell_AskExit()) return;
+      Shell_Exit();
+      return;
+    case CommandId::kAbout:
+      AboutBox_Show();
+      return;
+    case CommandId::kNextWindow: {
+      // The frame after this one in the window list, round to the first.
+      std::vector<FrameWindow*> frames = Shell_Frames();
+      auto at = std::find(frames.begin(), frames.end(), this);
+      if (frames.size() < 2 || at == frames.end()) return;
+      FrameWindow* next = ++at == frames.end() ? frames.front() : *at;
+      next->raise();
+      next->activateWindow();
+      return;
+    }
+    case CommandId::kSaveAs:
+      view_->SaveAsDialog();
+      return;
+    case CommandId::kCopy:
+      view_->Copy();
+      return;
+    case CommandId::kSelectAll:
+      view_->SelectAll();
+      return;
+    case CommandId::kFind:
+      view_->ShowFindDialog();
+      return;
+    case CommandId::kFindAgain:
+      view_->FindAgain();
+      return;
+    default:
+      return;
+  }
 }
 
 void FrameWindow::ReshowCursor() {
@@ -171,6 +253,7 @@ void FrameWindow::ReshowCursor() {
 
 void FrameWindow::WindowDestroyed() {
   window_ = nullptr;
+  controls_->windowDestroyed();
   view_->WindowDestroyed();
 }
 
@@ -210,6 +293,7 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
     BrowserWindow* window = window_;
     window_ = nullptr;
     view_->WindowDestroyed();
+    controls_->windowDestroyed();
     Window_SetFrame(window, nullptr);
     Window_Destroy(window);
   }

@@ -3,7 +3,10 @@
 // WindowFrame of its window record: the engine sets its caption, draws its
 // status bar and asks it to show documents.
 //
-// The bars themselves are made elsewhere and plugged into the slots. While its
+// The menus, the toolbar with its URL bar and buttons, and the status bar are the
+// frame's controls (frame_controls.h); the frame carries out the document's own
+// commands for them (Find, Save As, Copy, New Window, Close, Exit, ...). Other
+// bars may be plugged into the strip's slots. While its
 // window is busy the frame shows the busy cursor, and at level 3 it swallows
 // clicks (with a beep) everywhere but on the Stop button. Closing the last
 // window while work runs asks first; closing writes the frame's placement.
@@ -13,9 +16,8 @@
 #include <QPointer>
 
 #include "access/window_frame.h"
+#include "ui/command_run.h"
 
-class QLabel;
-class QProgressBar;
 class QVBoxLayout;
 
 namespace kv {
@@ -25,8 +27,9 @@ struct BrowserWindow;
 namespace kv::shell {
 
 class DocumentView;
+class FrameControls;
 
-class FrameWindow final : public QMainWindow, public WindowFrame {
+class FrameWindow final : public QMainWindow, public WindowFrame, public CommandTarget {
  public:
   // Shows `window` (may be null: an empty frame), and connects itself to it.
   explicit FrameWindow(BrowserWindow* window = nullptr);
@@ -34,6 +37,7 @@ class FrameWindow final : public QMainWindow, public WindowFrame {
 
   BrowserWindow* window() const { return window_; }
   DocumentView* view() const { return view_; }
+  FrameControls* controls() const { return controls_; }
   // The text of the document shown, as its plain-text export gives it (for tests).
   QString documentText() const;
   QString statusText() const;
@@ -59,7 +63,16 @@ class FrameWindow final : public QMainWindow, public WindowFrame {
   void DrawStatusText() override;
   void DrawGauge(int percent) override;
   void ReshowCursor() override;
+  void SetBusy(bool busy) override;
+  void RefreshCommands() override;
+  void RefreshFrame() override;
+  bool StopAnimation() override;
+  void RestoreAnimation(bool was_running) override;
   void WindowDestroyed() override;
+
+  // CommandTarget: the document's commands.
+  bool Carries(CommandId id) const override;
+  void Carry(CommandId id) override;
 
  protected:
   // Closing a frame ends its window: its loads stop and its record goes; the
@@ -78,8 +91,7 @@ class FrameWindow final : public QMainWindow, public WindowFrame {
   QPointer<QWidget> button_bar_;
   QPointer<QWidget> url_bar_;
   QPointer<QWidget> stop_button_;
-  QLabel* status_text_;
-  QProgressBar* gauge_;
+  FrameControls* controls_ = nullptr;
 };
 
 // The caption of a frame that has no document yet.

@@ -12,9 +12,12 @@
 #include "core/main_loop.h"
 #include "core/preferences.h"
 #include "core/preferences_file.h"
+#include "shell/document_dialogs.h"
+#include "shell/frame_controls.h"
 #include "shell/frames.h"
 #include "shell/navigation_window.h"
 #include "shell/splash_window.h"
+#include "ui/login_prompt.h"
 
 namespace kv::shell {
 
@@ -22,6 +25,8 @@ QtStartupShell::QtStartupShell() = default;
 
 QtStartupShell::~QtStartupShell() {
   Help_SetWindowOpener(nullptr);
+  FrameControls_SetHooks({});
+  Login_SetPrompter(nullptr);
 }
 
 FrameWindow* QtStartupShell::OpenWindow(const std::string& url) {
@@ -42,6 +47,13 @@ void QtStartupShell::ShowSplash() {
 bool QtStartupShell::OpenFirstWindow(const std::string& url) {
   first_url_ = url;
   Help_SetWindowOpener([this](const std::string& help_url) { OpenWindow(help_url); });
+  // Shift+Enter in a URL field; a new window is loaded without a referring page.
+  FrameControls_SetHooks({[this](const std::string& address, const std::optional<std::string>&) {
+    OpenWindow(address);
+  }});
+  LoginDialog_Install([](BrowserWindow* window) -> QWidget* {
+    return Window_Exists(window) ? dynamic_cast<QWidget*>(window->frame) : nullptr;
+  });
   frame_ = Shell_OpenWindow(url);
   return frame_ != nullptr;
 }
