@@ -1,14 +1,17 @@
 // The document view; see document_view.h.
 #include "shell/document_view.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
 #include "access/browser_window.h"
+#include "core/status.h"
 #include "layout/layout.h"
 #include "layout/render.h"
+#include "shell/form_widgets.h"
 #include "shell/frame_window.h"
 #include "shell/qt_fonts.h"
 #include "shell/qt_painter.h"
@@ -22,6 +25,14 @@ DocumentView::DocumentView(BrowserWindow* window, QWidget* parent)
   setFrameShape(QFrame::NoFrame);
   viewport()->setAutoFillBackground(false);
   setFocusPolicy(Qt::StrongFocus);
+  forms_ = new FormWidgets(window_, viewport());
+  // Map pictures show their targets under the pointer.
+  viewport()->setMouseTracking(true);
+}
+
+void DocumentView::WindowDestroyed() {
+  window_ = nullptr;
+  forms_->WindowDestroyed();
 }
 
 Document* DocumentView::document() const {
@@ -43,6 +54,7 @@ void DocumentView::ScrollToElement(Document& document, int element) {
   SetScroll({0, std::clamp(document.elements[static_cast<std::size_t>(element)].top, 0,
                            document.scroll_limit_y)});
   Layout_ScrollLimits(document, *this);
+  forms_->Place();
   viewport()->update();
 }
 
@@ -82,6 +94,8 @@ void DocumentView::ScrollLimitsChanged(const Document& d) {
   bar->setSingleStep(std::max((viewport()->height() + 1) / 8 / unit, 1));
   bar->setValue(Scroll().y / unit);
   syncing_ = false;
+  // Layout has moved things: the control widgets follow their elements.
+  forms_->Place();
 }
 
 void DocumentView::paintEvent(QPaintEvent* event) {
@@ -111,7 +125,18 @@ void DocumentView::scrollContentsBy(int, int) {
   const int unit = std::max(d->scroll_unit_y, 1);
   SetScroll({0, std::min(verticalScrollBar()->value() * unit, d->scroll_limit_y)});
   d->top_element = Layout_TopElement(*d, Scroll().y);
+  forms_->Place();
   viewport()->update();
+}
+
+void DocumentView::mouseMoveEvent(QMouseEvent* event) {
+  if (window_ && !FormWidgets_PointerMoved(window_, event->position().toPoint()))
+    Status_ShowText(window_, {});
+}
+
+void DocumentView::mouseReleaseEvent(QMouseEvent* event) {
+  if (window_ && event->button() == Qt::LeftButton)
+    FormWidgets_ImageClicked(window_, event->position().toPoint());
 }
 
 void DocumentView_InstallResolver() {

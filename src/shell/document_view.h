@@ -15,12 +15,14 @@ struct BrowserWindow;
 
 namespace kv::shell {
 
+class FormWidgets;
+
 class DocumentView final : public QAbstractScrollArea, public LayoutView {
  public:
   explicit DocumentView(BrowserWindow* window, QWidget* parent = nullptr);
 
   // The window record goes: the view shows nothing from now on.
-  void WindowDestroyed() { window_ = nullptr; }
+  void WindowDestroyed();
   // The window's current document, or null.
   Document* document() const;
   // Lays the document out from the top, or only what is new, and draws it.
@@ -28,6 +30,8 @@ class DocumentView final : public QAbstractScrollArea, public LayoutView {
   void LayOutIfNeeded(Document& document);
   // Brings the element's top to the top of the view.
   void ScrollToElement(Document& document, int element);
+  // The widgets of the document's form controls.
+  FormWidgets* formWidgets() const { return forms_; }
 
   // LayoutView.
   FontSystem& Fonts() override;
@@ -42,10 +46,13 @@ class DocumentView final : public QAbstractScrollArea, public LayoutView {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   BrowserWindow* window_;
   bool syncing_ = false;  // the scroll bar is being set from the record
+  FormWidgets* forms_;
 };
 
 // Window records find their frame's document view (installed once, by the first

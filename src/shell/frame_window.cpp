@@ -10,6 +10,7 @@
 #include "core/status.h"
 #include "shell/document_view.h"
 #include "shell/engine_text.h"
+#include "shell/form_widgets.h"
 
 namespace kv::shell {
 
@@ -74,6 +75,10 @@ void FrameWindow::LayOutIfNeeded(Document& document) {
 void FrameWindow::RedrawView() {
   if (Document* shown = view_->document()) view_->LayOutIfNeeded(*shown);
   view_->viewport()->update();
+}
+
+void FrameWindow::ShowFormControls(Document&) {
+  view_->formWidgets()->Place();
 }
 
 void FrameWindow::ScrollToElement(Document& document, int element) {
