@@ -310,29 +310,41 @@ bool FormWidgets::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
-Document* Shown(BrowserWindow* window) {
-  return window ? Window_Documents(window).Current() : nullptr;
+// The map picture or image button under a view point of the shown document.
+struct PictureHit {
+  Document* document = nullptr;
+  int element = -1;
+  int x = 0;  // document coordinates
+  int y = 0;
+  MapClick click;
+};
+
+std::optional<PictureHit> PictureUnder(BrowserWindow* window, QPoint at) {
+  PictureHit hit;
+  hit.document = window ? Window_Documents(window).Current() : nullptr;
+  if (!hit.document) return std::nullopt;
+  hit.x = at.x() + window->scroll_x;
+  hit.y = at.y() + window->scroll_y;
+  hit.element = Map_PictureAt(*hit.document, hit.x, hit.y);
+  if (hit.element < 0) return std::nullopt;
+  hit.click = Map_ClickAt(*hit.document, hit.element, hit.x, hit.y);
+  return hit;
 }
 
 }  // namespace
 
 bool FormWidgets_ImageClicked(BrowserWindow* window, QPoint at) {
-  Document* d = Shown(window);
-  if (!d) return false;
-  const int x = at.x() + window->scroll_x;
-  const int y = at.y() + window->scroll_y;
-  const int element = Map_PictureAt(*d, x, y);
-  if (element < 0) return false;
-  MapClick click = Map_ClickAt(*d, element, x, y);
-  switch (click.kind) {
+  std::optional<PictureHit> hit = PictureUnder(window, at);
+  if (!hit) return false;
+  switch (hit->click.kind) {
     case MapClick::kSubmit:
-      Form_Submit(window, *d, element, FormPoint{x, y});
+      Form_Submit(window, *hit->document, hit->element, FormPoint{hit->x, hit->y});
       break;
     case MapClick::kLoad: {
       LoadUrlOptions options;
       options.record = true;
-      options.referer = Form_RefererOf(*d);
-      Window_LoadUrl(window, click.url, std::move(options));
+      options.referer = Form_RefererOf(*hit->document);
+      Window_LoadUrl(window, hit->click.url, std::move(options));
       break;
     }
     case MapClick::kNotLoaded:
@@ -345,16 +357,11 @@ bool FormWidgets_ImageClicked(BrowserWindow* window, QPoint at) {
 }
 
 bool FormWidgets_PointerMoved(BrowserWindow* window, QPoint at) {
-  Document* d = Shown(window);
-  if (!d) return false;
-  const int x = at.x() + window->scroll_x;
-  const int y = at.y() + window->scroll_y;
-  const int element = Map_PictureAt(*d, x, y);
-  if (element < 0) return false;
-  const MapClick click = Map_ClickAt(*d, element, x, y);
+  const std::optional<PictureHit> hit = PictureUnder(window, at);
+  if (!hit) return false;
   std::string text;
-  if (click.kind == MapClick::kLoad) text = Url_ForDisplay(click.url);
-  if (click.kind == MapClick::kSubmit) text = "Submit form";
+  if (hit->click.kind == MapClick::kLoad) text = Url_ForDisplay(hit->click.url);
+  if (hit->click.kind == MapClick::kSubmit) text = "Submit form";
   Status_ShowText(window, text);
   return true;
 }

@@ -227,7 +227,7 @@ std::string BlankGif() {
 }
 
 TEST(FormWidgetsTest, ClicksOnMapPicturesLoadTheirTargets) {
-  test::ScriptedServer server({kThanks, kThanks, kThanks, kThanks, kThanks});
+  test::ScriptedServer server({kThanks, kThanks, kThanks, kThanks, kThanks, kThanks});
   Session session;
   test::WriteFile(session.Dir() + "/m.gif", BlankGif());
   const std::string s = server.Base();
@@ -235,7 +235,8 @@ TEST(FormWidgetsTest, ClicksOnMapPicturesLoadTheirTargets) {
                   "<title>Maps</title><IMG SRC=m.gif USEMAP=#m><BR>"
                   "<A HREF=\"" +
                       s +
-                      "/server\"><IMG SRC=m.gif ISMAP></A>"
+                      "/server\"><IMG SRC=m.gif ISMAP></A><BR>"
+                      "<IMG SRC=m.gif USEMAP=\"other.htm#o\">"
                       "<MAP NAME=m><AREA SHAPE=rect COORDS=0,0,9,9 HREF=\"" +
                       s +
                       "/rect\">"
@@ -247,11 +248,21 @@ TEST(FormWidgetsTest, ClicksOnMapPicturesLoadTheirTargets) {
                       "/poly\">"
                       "<AREA SHAPE=default HREF=\"" +
                       s + "/default\"></MAP>");
-  // Points inside each picture: the rectangle, the circle, the polygon, none of
-  // them (default), and the server-side map.
-  const std::vector<QPoint> inside = {{2, 2}, {30, 6}, {3, 25}, {35, 35}, {4, 7}};
+  test::WriteFile(session.Dir() + "/other.htm",
+                  "<MAP NAME=o><AREA COORDS=0,0,39,39 HREF=\"" + s + "/other\"></MAP>");
+  // Points inside a picture: the rectangle, the circle, the polygon and none of
+  // them (default) of the first; the server-side map; the map of another file.
+  struct Click {
+    std::size_t picture;
+    QPoint at;
+    const char* target;
+  };
+  const std::vector<Click> clicks = {{0, {2, 2}, "/rect"},       {0, {30, 6}, "/circle"},
+                                     {0, {3, 25}, "/poly"},      {0, {35, 35}, "/default"},
+                                     {1, {4, 7}, "/server?4,7"}, {2, {20, 20}, "/other"}};
   std::size_t next = 0;
   bool back = false;
+  std::vector<QString> shown;  // the status text under the pointer before each click
   const std::string maps_url = "file://" + session.Dir() + "/maps.htm";
   session.Run(session.Dir() + "/maps.htm", [&](FrameWindow& frame, int) {
     if (back) {
@@ -261,29 +272,32 @@ TEST(FormWidgetsTest, ClicksOnMapPicturesLoadTheirTargets) {
       Window_LoadUrl(frame.window(), maps_url);
       return true;
     }
-    if (next == inside.size()) return false;
+    if (next == clicks.size()) return false;
     if (!Titled(frame, "Maps")) return true;
     const Document& d = *frame.view()->document();
     std::vector<const Element*> pictures;
     for (const Element& e : d.elements)
       if (e.type == EL_IMAGE && e.right > e.left) pictures.push_back(&e);
-    if (pictures.size() < 2) return true;
-    const Element& picture = *pictures[next < 4 ? 0 : 1];
+    if (pictures.size() < 3) return true;
+    const Element& picture = *pictures[clicks[next].picture];
     const int border = d.style_sheet ? d.style_sheet->image_border : 0;
-    const QPoint at(picture.left + border + inside[next].x() - frame.window()->scroll_x,
-                    picture.top + border + inside[next].y() - frame.window()->scroll_y);
+    const QPoint at(picture.left + border + clicks[next].at.x() - frame.window()->scroll_x,
+                    picture.top + border + clicks[next].at.y() - frame.window()->scroll_y);
     QTest::mouseMove(frame.view()->viewport(), at);
+    shown.push_back(frame.statusText());
     QTest::mouseClick(frame.view()->viewport(), Qt::LeftButton, {}, at);
     ++next;
     back = true;
     return true;
   });
-  std::vector<std::string> heard = server.Requests(5);
-  ASSERT_EQ(heard.size(), 5u);
-  const std::vector<std::string> lines = {"GET /rect ", "GET /circle ", "GET /poly ",
-                                          "GET /default ", "GET /server?4,7 "};
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    EXPECT_TRUE(heard[i].starts_with(lines[i])) << heard[i];
+  std::vector<std::string> heard = server.Requests(clicks.size());
+  ASSERT_EQ(heard.size(), clicks.size());
+  ASSERT_EQ(shown.size(), clicks.size());
+  for (std::size_t i = 0; i < clicks.size(); ++i) {
+    EXPECT_TRUE(heard[i].starts_with("GET " + std::string(clicks[i].target) + " HTTP/1.0\r\n"))
+        << clicks[i].target << ": " << heard[i];
+    EXPECT_EQ(shown[i], QString::fromStdString(s + clicks[i].target)) << "the status bar";
+  }
 }
 
 }  // namespace
