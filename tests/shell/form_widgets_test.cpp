@@ -27,6 +27,7 @@
 #include "engine_setup.h"
 #include "images/gif_writer.h"
 #include "layout/style_sheet.h"
+#include "navigation/global_history.h"
 #include "navigation/navigation_setup.h"
 #include "platform/qt/qt_event_loop.h"
 #include "protocols/scripted_server.h"
@@ -215,6 +216,45 @@ TEST(FormWidgetsTest, JapaneseAndLatinTextInEachCodeByGet) {
     EXPECT_TRUE(heard[0].starts_with("GET /find?" + row.query + " HTTP/1.0\r\n"))
         << row.ini << heard[0];
   }
+}
+
+TEST(FormWidgetsTest, APasswordSentByGetStaysOutOfHistoryRefererAndTitle) {
+  test::ScriptedServer server(
+      {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+       "Welcome<IMG SRC=/pic.gif>",
+       "HTTP/1.0 404 Not found\r\n\r\n"});
+  Session session;
+  test::WriteFile(session.Dir() + "/login.htm",
+                  "<title>Login</title><FORM ACTION=\"" + server.Base() +
+                      "/login\"><INPUT NAME=u VALUE=ann><INPUT TYPE=password NAME=p>"
+                      "<INPUT TYPE=submit NAME=go VALUE=In></FORM>");
+  bool sent = false;
+  QString title;
+  std::vector<std::string> history;
+  session.Run(session.Dir() + "/login.htm", [&](FrameWindow& frame, int) {
+    if (!sent) {
+      auto* p = WidgetNamed<QLineEdit>(frame, "p");
+      if (!p || !p->isVisible()) return true;
+      QTest::keyClicks(p, QStringLiteral("secret"));
+      QTest::mouseClick(WidgetNamed<QPushButton>(frame, "go"), Qt::LeftButton);
+      sent = true;
+      return true;
+    }
+    if (!frame.documentText().contains(QStringLiteral("Welcome"))) return true;
+    title = frame.windowTitle();
+    for (int i = 0; i < GlobalHistory_Count(); ++i)
+      history.push_back(GlobalHistory_Get(i)->url);
+    return false;
+  });
+  std::vector<std::string> heard = server.Requests(2);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_TRUE(heard[0].starts_with("GET /login?u=ann&p=secret&go=In HTTP/1.0\r\n")) << heard[0];
+  EXPECT_TRUE(heard[1].starts_with("GET /pic.gif HTTP/1.0\r\n")) << heard[1];
+  EXPECT_EQ(heard[1].find("Referer:"), std::string::npos) << heard[1];
+  EXPECT_FALSE(title.contains(QStringLiteral("secret"))) << title.toStdString();
+  for (const std::string& url : history)
+    EXPECT_EQ(url.find("secret"), std::string::npos) << url;
+  EXPECT_FALSE(history.empty()) << "the login page itself is in the history";
 }
 
 // A GIF picture of 40 x 40 white pixels.
