@@ -149,6 +149,12 @@ class RegistryHooks final : public MapHooks {
     builder.map->building = false;
   }
 
+  std::optional<std::string> Lookup(const ImageMap& map, int x, int y) override {
+    const auto* record = dynamic_cast<const MapRecord*>(&map);
+    if (!record) return std::nullopt;
+    return Map_Lookup(*record, {x, y});
+  }
+
   void Discard(std::unique_ptr<MapBuilder> b) override {
     if (!b) return;
     auto& builder = static_cast<RegistryBuilder&>(*b);

@@ -68,6 +68,8 @@ TEST_F(MapTest, FirstAreaDecidesAndAnAreaWithoutHrefStopsTheSearch) {
   EXPECT_EQ(Map_Lookup(*map, {12, 12}), "http://example.org/dir/b.html");
   EXPECT_EQ(Map_Lookup(*map, {25, 25}), std::nullopt);
   EXPECT_EQ(Map_Lookup(*map, {100, 100}), "http://example.org/d.html");
+  // The same through the builder's hooks, as the view asks.
+  EXPECT_EQ(Map_Hooks().Lookup(*map, 5, 5), "http://example.org/dir/a.html");
 }
 
 TEST_F(MapTest, ImageAndMapOfTheSameDocumentMeet) {
