@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "access/browser_window.h"
+#include "access/window_frame.h"
 #include "access/window_load.h"
 #include "core/async.h"
 #include "core/error.h"
@@ -132,10 +133,26 @@ class HeadlessView final : public LayoutView {
   int height_;
 };
 
+// The window's frame without a screen: a shown document is laid out for the
+// headless view. Having a frame is what makes a load go on to fetch the page's
+// pictures, so the picture shows them as a window would.
+class HeadlessFrame final : public WindowFrame {
+ public:
+  explicit HeadlessFrame(LayoutView& view) : view_(view) {}
+  void LayOut(Document& document) override { Layout_Continue(document, view_); }
+  void LayOutIfNeeded(Document& document) override { Layout_Continue(document, view_); }
+
+ private:
+  LayoutView& view_;
+};
+
 class ScreenshotShell final : public StartupShell {
  public:
   ScreenshotShell(platform::PollEventLoop& loop, const Request& request)
-      : loop_(loop), request_(request), view_(window_, request.width, request.height) {
+      : loop_(loop),
+        request_(request),
+        view_(window_, request.width, request.height),
+        frame_(view_) {
     // A first-screen picture is taken as soon as a pass has laid out a screen.
     if (request_.first_screen) {
       view_.laid_out = [this](const Document& d) {
@@ -151,6 +168,7 @@ class ScreenshotShell final : public StartupShell {
   bool OpenFirstWindow(const std::string& url) override {
     window_ = Window_Create();
     if (!window_) return false;
+    window_->frame = &frame_;
     Layout_SetViewResolver([this](BrowserWindow* w) -> LayoutView* {
       return w == window_ && Window_Exists(w) ? &view_ : nullptr;
     });
@@ -186,6 +204,9 @@ class ScreenshotShell final : public StartupShell {
     Document* d = Window_Documents(window_).Current();
     const bool loaded = window_->last_load_result == kLoadHandled || request_.first_screen;
     if (!d || !loaded) return kNoShot;
+    // Pictures that arrived after their lines were laid out give their boxes
+    // their own sizes now.
+    Layout_ImagesChanged(*d);
     Layout_Continue(*d, view_);
     int height = request_.height;
     if (request_.full) {
@@ -215,6 +236,7 @@ class ScreenshotShell final : public StartupShell {
   const Request& request_;
   BrowserWindow* window_ = nullptr;
   HeadlessView view_;
+  HeadlessFrame frame_;
   bool ran_ = false;
 };
 

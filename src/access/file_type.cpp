@@ -58,6 +58,11 @@ constexpr BuiltinType kBuiltins[] = {
      BuiltinPresenter::kSoundPlayer},
     {"audio/x-aiff", "AIFF Files", "AIFFファイル", ".aiff", "binary",
      BuiltinPresenter::kSoundPlayer},
+    // Last, so the older built-in types keep their places. The third picture format a page may show
+    // inline: without its suffix here a local page's .xbm pictures would have no type and show as
+    // broken.
+    {"image/x-xbitmap", "X Bitmaps", "XBMファイル", ".xbm", "binary",
+     BuiltinPresenter::kImageViewer},
 };
 
 bool EndsSuffix(char c) {

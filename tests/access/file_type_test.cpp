@@ -136,9 +136,10 @@ TEST_F(FileTypeTest, ThePreferencesFileExtendsTheTableAndIsWrittenBackInOrder) {
                   "video/mpeg=MOVIEAPP\n");
   FileType_Load();
   std::vector<FileType*> all = FileType_All();
-  ASSERT_EQ(all.size(), 7u);
+  ASSERT_EQ(all.size(), 8u);
   EXPECT_EQ(Format_Name(all[1]->type), "text/plain");
-  FileType* mpeg = all[6];
+  EXPECT_EQ(Format_Name(all[6]->type), "image/x-xbitmap");
+  FileType* mpeg = all[7];
   EXPECT_EQ(Format_Name(mpeg->type), "video/mpeg");
   EXPECT_EQ(mpeg->viewer, "mpeg_play %s -geometry %");
   EXPECT_EQ(mpeg->suffixes, ".mpg .mpeg ");
@@ -148,10 +149,10 @@ TEST_F(FileTypeTest, ThePreferencesFileExtendsTheTableAndIsWrittenBackInOrder) {
   EXPECT_EQ(FileType_ByName("text/html")->suffixes, ".htm .html .shtml ");
   EXPECT_EQ(FileType_ByName("image/x-after-a-gap"), nullptr);
 
-  // Written back at once: TYPE0 to TYPE6 in table order, no TYPE7.
+  // Written back at once: TYPE0 to TYPE7 in table order, no TYPE8.
   EXPECT_EQ(Get("Viewers", "TYPE0"), "text/html");
-  EXPECT_EQ(Get("Viewers", "TYPE6"), "video/mpeg");
-  EXPECT_EQ(Get("Viewers", "TYPE7"), "<none>");
+  EXPECT_EQ(Get("Viewers", "TYPE7"), "video/mpeg");
+  EXPECT_EQ(Get("Viewers", "TYPE8"), "<none>");
   EXPECT_EQ(Get("Viewers", "video/mpeg"), "mpeg_play %s -geometry %");
   EXPECT_EQ(Get("Viewers", "text/html"), "<none>");
   EXPECT_EQ(Get("Suffixes", "text/html"), ".htm .html .shtml");
@@ -171,9 +172,9 @@ TEST_F(FileTypeTest, SavingKeepsCommandsVerbatimAndLeavesOutWhatIsNotTheUsers) {
   EXPECT_EQ(plain->description, "application/x-plain");
   ASSERT_EQ(FileType_Save(), 0);
   EXPECT_EQ(Get("Viewers", "application/x-tool"), "tool %n%d%x \"%s\"");
-  EXPECT_EQ(Get("Viewers", "TYPE6"), "application/x-tool");
-  EXPECT_EQ(Get("Viewers", "TYPE7"), "application/x-plain");
-  EXPECT_EQ(Get("Viewers", "TYPE8"), "<none>");
+  EXPECT_EQ(Get("Viewers", "TYPE7"), "application/x-tool");
+  EXPECT_EQ(Get("Viewers", "TYPE8"), "application/x-plain");
+  EXPECT_EQ(Get("Viewers", "TYPE9"), "<none>");
   EXPECT_EQ(Get("Suffixes", "application/x-dde"), "<none>");
   // A description that is only the name again replaces the old one.
   EXPECT_EQ(Get("MIME Descriptions", "application/x-plain"), "<none>");

@@ -12,9 +12,17 @@ pid=$!
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 
-# Let start-up finish; the window is up once the process has settled.
-sleep 2
-kill -0 "$pid" || { echo "browser exited early"; cat "$home/out.log"; exit 1; }
+# Let start-up finish (the home page loaded and drawn): the process has settled once
+# half a second passes without a tick. Under a sanitizer on a busy machine that
+# takes longer than the couple of seconds it takes otherwise.
+last=-1
+for _ in $(seq 60); do
+  sleep 0.5
+  kill -0 "$pid" || { echo "browser exited early"; cat "$home/out.log"; exit 1; }
+  now=$(ticks)
+  [ "$now" = "$last" ] && break
+  last=$now
+done
 before=$(ticks)
 sleep 3
 after=$(ticks)

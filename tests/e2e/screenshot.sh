@@ -3,20 +3,22 @@
 # reference pictures (within a tolerance: hinting may move a pixel), two Japanese
 # pages with different text give different pictures (the glyphs are there, not
 # empty boxes), --full draws the whole page, and a missing file exits non-zero
-# with its message. Runs without a display. KV_UPDATE_GOLDEN=1 writes the
-# reference pictures afresh.
+# with its message. A page with a GIF (transparent, interlaced), a JPEG, an XBM
+# and a missing picture is drawn like its reference, read from files and again
+# from an HTTP server that sends every answer a few dozen bytes at a time. Runs
+# without a display. KV_UPDATE_GOLDEN=1 writes the reference pictures afresh.
 set -euo pipefail
 browser=$1
 compare=$2
 fixtures=$3/screenshot
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+unset KESTRAVON_PROXY
+source "$(dirname "$0")/lib.sh"
 mkdir -m 700 "$work/home" "$work/run"
 printf '[Main]\nUse_Japanese_Menu=no\nUse_Japanese_DlgMsg=no\n' >"$work/home/kestravo.ini"
 
 shoot() {
   env -u DISPLAY -u WAYLAND_DISPLAY KESTRAVON_HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
-    "$browser" --screenshot "$@"
+    KESTRAVON_RUNTIME_DIR="$work/run" timeout 60 "$browser" --screenshot "$@"
 }
 
 fail() {
@@ -24,7 +26,7 @@ fail() {
   exit 1
 }
 
-for name in english japanese; do
+for name in english japanese pictures; do
   shoot "$work/$name.png" --width 320 --height 200 "$fixtures/$name.html" ||
     fail "$name: exit $?"
   if [ -n "${KV_UPDATE_GOLDEN:-}" ]; then
@@ -32,6 +34,12 @@ for name in english japanese; do
   fi
   "$compare" "$work/$name.png" "$fixtures/$name.png" 0.01 || fail "$name: differs from its reference"
 done
+
+start_http_server python3 "$(dirname "$0")/trickle_server.py" "$fixtures"
+shoot "$work/pictures_http.png" --width 320 --height 200 "$base/pictures.html" 2>/dev/null ||
+  fail "pictures over HTTP: exit $?"
+"$compare" "$work/pictures_http.png" "$fixtures/pictures.png" 0.01 ||
+  fail "pictures over HTTP differ from the same page read from files"
 
 shoot "$work/other.png" --width 320 --height 200 "$fixtures/japanese_other.html" ||
   fail "japanese_other: exit $?"
