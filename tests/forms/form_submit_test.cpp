@@ -39,12 +39,11 @@ struct SubmitCase {
 
 const std::string kAction = "http://example.org/cgi/q";
 
-std::string Submit(FormsTest& t, Document& d, const SubmitCase& c) {
+std::string Submit(Document& d, const SubmitCase& c) {
   if (c.edit) c.edit(d);
   const int clicked = Control(d, c.clicked);
   if (clicked < 0) return "no control " + c.clicked;
   FormSubmission s = Form_BuildSubmission(d, clicked, c.click, c.code, c.mode);
-  (void)t;
   if (s.unexpressible) return "unexpressible " + *s.unexpressible;
   return s.post ? "POST " + s.url + " " + s.body : s.url;
 }
@@ -125,7 +124,7 @@ TEST_F(SubmitTest, QueriesOfEveryControlKind) {
   };
   for (const SubmitCase& c : cases) {
     Document& d = Page(c.html);
-    EXPECT_EQ(Submit(*this, d, c), c.expected) << c.name;
+    EXPECT_EQ(Submit(d, c), c.expected) << c.name;
   }
 }
 
@@ -163,7 +162,7 @@ TEST_F(SubmitTest, JapaneseAndLatinTextInEachCode) {
   };
   for (const SubmitCase& c : cases) {
     Document& d = Page(c.html);
-    EXPECT_EQ(Submit(*this, d, c), c.expected) << c.name;
+    EXPECT_EQ(Submit(d, c), c.expected) << c.name;
   }
 }
 
