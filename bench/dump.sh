@@ -14,7 +14,9 @@
 # four times as many), BENCH_VALGRIND=0 to skip the instruction counts,
 # BENCH_PAGES_DIR (where the generated pages go, default build/bench-pages),
 # BENCH_DOC (the real documentation page, default the Python documentation's
-# contents.html of about 2.5 MB).
+# contents.html of about 2.5 MB), BENCH_BASELINE (another build of kestravon, an
+# earlier one, measured beside it as "baseline": the ratio shows what a change
+# costs).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -43,15 +45,20 @@ page_path() {
 
 # The programs, by name: how each dumps a page.
 programs=(kestravon)
+if [ -n "${BENCH_BASELINE:-}" ]; then
+  [ -x "$BENCH_BASELINE" ] || { echo "bench: no baseline browser at $BENCH_BASELINE" >&2; exit 2; }
+  programs+=(baseline)
+fi
 for p in links2 lynx w3m; do command -v "$p" >/dev/null && programs+=("$p"); done
 # NAME PAGE: sets envs (the environment to run in) and cmd (the command that dumps
 # PAGE), kept apart so that valgrind runs the program itself.
 command_for() {
   envs=(-u DISPLAY -u WAYLAND_DISPLAY)
   case $1 in
-    kestravon)
+    kestravon | baseline)
       envs+=(KESTRAVON_HOME="$work/home" KESTRAVON_RUNTIME_DIR="$work/run")
-      cmd=("$browser" --dump "$2") ;;
+      cmd=("$browser" --dump "$2")
+      if [ "$1" = baseline ]; then cmd[0]=$BENCH_BASELINE; fi ;;
     links2) cmd=(links2 -dump "$2") ;;
     lynx) cmd=(lynx -dump "$2") ;;
     w3m) cmd=(w3m -dump "$2") ;;

@@ -21,6 +21,7 @@ packages=(
   clang-format ccache
   clang libclang-rt-14-dev
   python3 curl
+  nkf  # the Japanese detection test holds its table against nkf's guesses
   giflib-tools libjpeg-turbo-progs python3-pil
 )
 if [ "${1:-}" = bench ]; then

@@ -30,6 +30,12 @@ bool IsHostChar(char c) {
          c == '.' || c == '_';
 }
 
+// The text of an IPv6 address: hex digits, colons, and the dots of an IPv4 tail.
+bool IsIpv6Char(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
+         c == '.';
+}
+
 // Control characters and spaces have no place in a URL on the request line.
 bool IsUrlSafe(std::string_view s) {
   for (char c : s) {
@@ -82,7 +88,10 @@ std::optional<TargetUrl> ParseTargetUrl(std::string_view url) {
     authority.remove_prefix(at + 1);
   }
   std::string_view host = authority;
-  if (std::size_t pc = authority.rfind(':'); pc != std::string_view::npos) {
+  // An IPv6 literal is in brackets ("[::1]:8080"); its colons are not the port's.
+  const std::size_t close = authority.starts_with('[') ? authority.find(']') : 0;
+  if (close == std::string_view::npos) return std::nullopt;
+  if (std::size_t pc = authority.rfind(':'); pc != std::string_view::npos && pc > close) {
     host = authority.substr(0, pc);
     std::string_view digits = authority.substr(pc + 1);
     if (!digits.empty()) {
@@ -97,8 +106,15 @@ std::optional<TargetUrl> ParseTargetUrl(std::string_view url) {
     }
   }
   if (host.empty() || host.size() > 255) return std::nullopt;
-  for (char c : host)
-    if (!IsHostChar(c)) return std::nullopt;
+  if (close > 0) {
+    // Kept with its brackets: the Host header and the look-up take it so.
+    if (close + 1 != host.size() || host.size() < 3) return std::nullopt;
+    for (char c : host.substr(1, close - 1))
+      if (!IsIpv6Char(c)) return std::nullopt;
+  } else {
+    for (char c : host)
+      if (!IsHostChar(c)) return std::nullopt;
+  }
   t.host = host;
   std::string_view path = rest.substr(0, rest.find('#'));
   if (path.empty() || path[0] != '/') {

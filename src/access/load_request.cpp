@@ -27,6 +27,7 @@ void LoadRequest_ResetForLoad(LoadRequest& request) {
   request.content_length = 0;
   request.content_type = 0;
   request.content_type_parameter = 0;
+  request.charset.clear();
   request.transfer_position = 0;
   request.flags = 0;
   request.sink.reset();

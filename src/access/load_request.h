@@ -64,6 +64,9 @@ struct LoadRequest {
   // The type of the data received, set by the protocol client.
   FormatAtom content_type = 0;
   int content_type_parameter = 0;
+  // The charset parameter of the type received ("UTF-8"), as the server wrote it;
+  // empty when it named none.
+  std::string charset;
   FormatAtom transfer_encoding = 0;  // "7bit", "8bit", "binary", or 0
   // What a POST sends: the data and its type, kept apart from the type received.
   std::optional<std::string> post_data;

@@ -55,7 +55,7 @@ bool Url_NoProxy(std::string_view url) {
   std::string host = Url_Resolve(url, "", URL_HOST);
   if (auto at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
   int port = 0;
-  if (auto colon = host.find(':'); colon != std::string::npos) {
+  if (auto colon = Url_PortColon(host); colon != std::string::npos) {
     port = PortOf(std::string_view(host).substr(colon + 1));
     host.resize(colon);
   } else {
@@ -73,7 +73,7 @@ bool Url_NoProxy(std::string_view url) {
     // A run of separators ("a, b") holds no entry; an empty one would match every host.
     if (entry.empty()) continue;
     std::string_view name = entry;
-    if (auto colon = entry.find(':'); colon != std::string_view::npos) {
+    if (auto colon = Url_PortColon(entry); colon != std::string_view::npos) {
       name = entry.substr(0, colon);
       if (PortOf(entry.substr(colon + 1)) != port) continue;
     }

@@ -8,14 +8,12 @@
 // ASCII delimiters a double-byte character is stepped over whole.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace kv {
-
-// The longest URL the resolver works on and returns.
-inline constexpr std::size_t kUrlMax = 1024;
 
 // Part selection for Url_Resolve, combined by OR.
 enum UrlPart : int {
@@ -43,8 +41,12 @@ std::string_view Url_WithoutAnchor(std::string_view url);
 std::optional<std::string_view> Url_Anchor(std::string_view url);
 
 UrlParts Url_Split(std::string_view url);
-// The parts of `url` chosen by `flags`, the missing ones taken from `base`; at most
-// kUrlMax bytes.
+// Where the ':' before the port of a host ("name:80", "[::1]:8080", without a user
+// name) lies, or npos when it names no port: the colons of an IPv6 address in
+// brackets are the address's.
+std::size_t Url_PortColon(std::string_view host);
+// The parts of `url` chosen by `flags`, the missing ones taken from `base`. Never
+// cut: a cut address leads elsewhere, so the callers bound what they take in.
 std::string Url_Resolve(std::string_view url, std::string_view base, int flags);
 // Removes "." segments and a segment followed by "..", up to the first '?'.
 void Url_Simplify(std::string& path);

@@ -26,8 +26,9 @@ void TidyPort(std::string& out, std::size_t start, const std::optional<std::stri
   std::string_view host = std::string_view(out).substr(start);
   auto at = host.rfind('@');
   std::size_t name_start = at == npos ? 0 : at + 1;
-  auto colon = host.find(':', name_start);
+  auto colon = Url_PortColon(host.substr(name_start));
   if (colon == npos) return;
+  colon += name_start;
   std::string_view port = host.substr(colon);
   if ((SchemeIs(access, "http") && port == ":80") ||
       (SchemeIs(access, "gopher") && port == ":70")) {
@@ -37,17 +38,32 @@ void TidyPort(std::string& out, std::size_t start, const std::optional<std::stri
   if (colon > name_start && host[colon - 1] == '.') out.erase(start + colon - 1, 1);
 }
 
-// "/.." followed by '/' or the end, at i.
-bool IsDotDotSegment(const std::string& p, std::size_t i) {
-  return i + 2 < p.size() && p[i] == '/' && p[i + 1] == '.' && p[i + 2] == '.' &&
-         (i + 3 == p.size() || p[i + 3] == '/');
-}
+// The path being simplified: the part already done (`done`) followed by the rest
+// of the input from `next` on, read as one string without joining them, so that
+// every segment is moved once and a long path costs its length, not its length
+// times its segments.
+struct PathCursor {
+  std::string done;
+  std::string_view input;
+  std::size_t next = 0;
 
-// "/." followed by '/' or the end, at i.
-bool IsDotSegment(const std::string& p, std::size_t i) {
-  return i + 1 < p.size() && p[i] == '/' && p[i + 1] == '.' &&
-         (i + 2 == p.size() || p[i + 2] == '/');
-}
+  std::size_t size() const { return done.size() + input.size() - next; }
+  char at(std::size_t i) const {
+    return i < done.size() ? done[i] : input[next + (i - done.size())];
+  }
+  // "/.." followed by '/' or the end, at i.
+  bool DotDotAt(std::size_t i) const {
+    return i + 2 < size() && at(i) == '/' && at(i + 1) == '.' && at(i + 2) == '.' &&
+           (i + 3 == size() || at(i + 3) == '/');
+  }
+  // "/." followed by '/' or the end, at i.
+  bool DotAt(std::size_t i) const {
+    return i + 1 < size() && at(i) == '/' && at(i + 1) == '.' &&
+           (i + 2 == size() || at(i + 2) == '/');
+  }
+  // Takes the next input byte as it is.
+  void Keep() { done.push_back(input[next++]); }
+};
 
 // The dot segments of a path that begins at the root ("/a/../b", "/./c", "/../d"),
 // as RFC 3986 5.2.4 removes them: ".." never climbs above the root. A query stays
@@ -86,6 +102,15 @@ std::string RootPathWithoutDots(std::string_view path) {
 }
 
 }  // namespace
+
+std::size_t Url_PortColon(std::string_view host) {
+  std::size_t from = 0;
+  if (host.starts_with('[')) {
+    from = host.find(']');
+    if (from == npos) return npos;
+  }
+  return host.find(':', from);
+}
 
 bool Url_IsScheme(std::string_view s) {
   if (s.empty() || !IsAsciiLetter(s[0])) return false;
@@ -135,8 +160,8 @@ UrlParts Url_Split(std::string_view url) {
 }
 
 std::string Url_Resolve(std::string_view url_in, std::string_view base_in, int flags) {
-  UrlParts url = Url_Split(url_in.substr(0, kUrlMax));
-  UrlParts base = Url_Split(base_in.substr(0, kUrlMax));
+  UrlParts url = Url_Split(url_in);
+  UrlParts base = Url_Split(base_in);
   const bool punct = flags & URL_PUNCT;
   std::string out;
 
@@ -195,47 +220,54 @@ std::string Url_Resolve(std::string_view url_in, std::string_view base_in, int f
     if (punct) out += '#';
     out += *url.anchor;
   }
-  if (out.size() > kUrlMax) out.resize(kUrlMax);
   return out;
 }
 
 void Url_Simplify(std::string& whole) {
   // A query is data for the server: its "/../" is not a path segment.
-  auto query = whole.find('?');
-  std::string tail = query == npos ? std::string() : whole.substr(query);
-  std::string p = whole.substr(0, query);
+  const auto query = whole.find('?');
+  // Both kinds of dot segment begin with "/.": most paths have none and stay as
+  // they are.
+  if (std::string_view(whole).substr(0, query).find("/.") == npos) return;
+  const std::string tail = query == npos ? std::string() : whole.substr(query);
+  const std::string path = whole.substr(0, query);
 
-  std::size_t i = 0;
-  while (i < p.size() && (p[i] == '/' || p[i] == '.'))
-    ++i;
-  while (i < p.size()) {
-    if (IsDotDotSegment(p, i)) {
-      auto j = i == 0 ? npos : p.rfind('/', i - 1);
-      if (j != npos && j >= 1 && p[j - 1] == '/') {
+  // The scan looks at position i == done.size() of the path as it stands after the
+  // changes so far; what lies before i is in `done`, the rest still in the input.
+  PathCursor p{{}, path, 0};
+  p.done.reserve(path.size());
+  while (p.next < path.size() && (path[p.next] == '/' || path[p.next] == '.'))
+    p.Keep();
+  while (p.next < path.size()) {
+    const std::size_t i = p.done.size();
+    if (p.DotDotAt(i)) {
+      const auto j = i == 0 ? npos : p.done.rfind('/');
+      if (j != npos && j >= 1 && p.done[j - 1] == '/') {
         // Right after the "//" that begins a host: ".." cannot climb above the
         // root, so it goes.
-        p.erase(i, 3);
+        p.next += 3;
         continue;
       }
       // Kept: ".." with no segment before it, or after another "..", in a
       // relative reference that has no base to go above.
-      if (j == npos || IsDotDotSegment(p, j)) {
-        ++i;
+      if (j == npos || p.DotDotAt(j)) {
+        p.Keep();
         continue;
       }
-      p.erase(j, i + 3 - j);
-      if (p.empty()) p.push_back('/');
-      i = j;
-    } else if (IsDotSegment(p, i)) {
+      // The segment before and "/.." go; the scan goes on where the segment began.
+      p.done.resize(j);
+      p.next += 3;
+      if (p.size() == 0) p.done.push_back('/');
+    } else if (p.DotAt(i)) {
       // The byte that moves into position i is not looked at again, so the second
       // of two "/." in a row stays.
-      p.erase(i, 2);
-      ++i;
+      p.next += 2;
+      if (p.next < path.size()) p.Keep();
     } else {
-      ++i;
+      p.Keep();
     }
   }
-  whole = p + tail;
+  whole = p.done + tail;
 }
 
 }  // namespace kv

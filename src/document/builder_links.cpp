@@ -48,13 +48,17 @@ void Builder_BeginLink(DocBuilder& b, std::optional<std::string_view> href,
   if (href) {
     // The Japanese part of the target goes back into the code the document came
     // in. The code detected stays: the rest of the document is in it too.
-    const std::string target = Jconv_Mode() != 0 ? Jconv_Link(*href, code) : std::string(*href);
+    // A document read from UTF-8 sends its links in UTF-8, whatever the mode.
+    const std::optional<std::string> target = code == JapaneseCode::kUtf8 ? Jconv_LinkUtf8(*href)
+                                              : Jconv_Mode() != 0         ? Jconv_Link(*href, code)
+                                                                          : std::string(*href);
     Document& d = *b.document;
     const auto offset = static_cast<std::int32_t>(d.pool.size());
-    // A target longer than an element can name is no usable address: no link.
-    b.link_open = target.size() <= kMaxLinkLength && Document_AppendText(d, target);
+    // A target longer than an element can name, or one that lost a character, is
+    // no usable address: no link.
+    b.link_open = target && target->size() <= kMaxLinkLength && Document_AppendText(d, *target);
     b.link_offset = b.link_open ? offset : -1;
-    b.link_length = b.link_open ? static_cast<std::int32_t>(target.size()) : 0;
+    b.link_length = b.link_open ? static_cast<std::int32_t>(target->size()) : 0;
   }
   if (name) b.pending_name = std::string(name->substr(0, kMaxAnchorName));
 }

@@ -76,7 +76,7 @@ void PutChar(StructuredStream* target, char byte) {
       // when its value could be one.
       if (h.ws == WS_LEAD) {
         h.ws = WS_TRAIL;
-      } else if (h.detected_code != JapaneseCode::kNone && Sjis_IsLeadByte(c)) {
+      } else if (h.DoubleByte() && Sjis_IsLeadByte(c)) {
         h.ws = WS_LEAD;
       } else {
         if (h.ws == WS_WORD_NEWLINE) Builder_AddChar(b, ' ');
@@ -120,11 +120,11 @@ void PutString(StructuredStream* target, std::string_view text) {
 void PutWord(HtmlStream& h, std::string_view word) {
   DocBuilder& b = *h.builder;
   std::size_t i = 0;
-  if (h.ws != WS_LEAD && !(h.detected_code != JapaneseCode::kNone &&
-                           Sjis_IsLeadByte(static_cast<unsigned char>(word[0])))) {
+  if (h.ws != WS_LEAD &&
+      !(h.DoubleByte() && Sjis_IsLeadByte(static_cast<unsigned char>(word[0])))) {
     if (h.ws == WS_WORD_NEWLINE) Builder_AddChar(b, ' ');
   }
-  if (h.detected_code == JapaneseCode::kNone) {
+  if (!h.DoubleByte()) {
     // No double-byte character can begin: every byte is a Latin byte (the one
     // after a lead byte seen before the detection ends its character first).
     h.ws = h.ws == WS_LEAD ? WS_TRAIL : WS_WORD;
@@ -258,11 +258,12 @@ StructuredStream* HtmlStream_Create(WindowDocuments& view, const LoadRequest& re
     return nullptr;
   }
   h->isa = &kHtmlClass;
+  h->single_byte = Jconv_Mode() == 0;
   h->builder = Builder_Create(view, request, true);
   if (!h->builder) return nullptr;
   try {
     h->url = h->builder->document->url;
-    h->base = h->url.substr(0, kMaxBaseUrl);
+    h->base = h->url;
   } catch (const std::bad_alloc&) {
     Document_Detach(*h->builder->document, view);  // incomplete: freed
     return nullptr;

@@ -33,7 +33,6 @@ struct StylePair {
 
 // The bottom pair and 1023 more.
 inline constexpr std::size_t kStyleStackSize = 1024;
-inline constexpr std::size_t kMaxBaseUrl = 1024;
 
 struct HtmlStream : StructuredStream {
   std::unique_ptr<DocBuilder> builder;
@@ -45,9 +44,14 @@ struct HtmlStream : StructuredStream {
   int style = 0;  // in force, applied or pending
   std::vector<StylePair> styles;
   std::unique_ptr<MapBuilder> map;  // the MAP being read
+  // Engine text is single bytes (conversion off): no byte leads a double-byte
+  // character, whatever code the document came in.
+  bool single_byte = false;
   DocumentDone done;
 
   int TopTag() const { return styles.back().tag; }
+  // Whether a Shift-JIS lead byte begins a double-byte character here.
+  bool DoubleByte() const { return detected_code != JapaneseCode::kNone && !single_byte; }
   // Text goes to the builder as it is: a preformatted style is in force, or a
   // text area is being read. Decided by the style, whatever tag is innermost.
   bool Preformatted() const;

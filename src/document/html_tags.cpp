@@ -9,6 +9,7 @@
 #include "core/str.h"
 #include "document/form_hooks.h"
 #include "document/html_stream_state.h"
+#include "document/jconv_output.h"
 #include "document/map_hooks.h"
 #include "document/paragraph_style.h"
 #include "document/tag_table.h"
@@ -91,6 +92,10 @@ void BeginImage(HtmlStream& h, const Tag& t) {
   h.Flush();
   BuilderImage image;
   image.src = ResolvedOrEmpty(t.Get("SRC"), h.base);
+  // A picture's address goes back into UTF-8 as a link's does; one that lost a
+  // character is no address.
+  if (h.detected_code == JapaneseCode::kUtf8 && !image.src.empty())
+    image.src = Jconv_LinkUtf8(image.src).value_or(std::string());
   image.width = t.Copy("WIDTH");
   image.height = t.Copy("HEIGHT");
   image.align = t.Copy("ALIGN");
@@ -167,8 +172,8 @@ void StartTagAction(HtmlStream& h, int tag, const Tag& t) {
       flushed([&] { Builder_FormatOn(b, FORMAT_BOLD); });
       break;
     case HTML_BASE:
-      if (const std::string* href = t.Get("HREF"))
-        h.base = std::string(Url_Strip(*href).substr(0, kMaxBaseUrl));
+      // Taken whole, as every address is; one too long for the lexer has no value.
+      if (const std::string* href = t.Get("HREF")) h.base = std::string(Url_Strip(*href));
       break;
     case HTML_BLOCKQUOTE:
       h.SetStyle(STYLE_BLOCKQUOTE);

@@ -11,6 +11,12 @@ namespace kv {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
+// EUC's single shift 2: the half-width katakana byte follows.
+constexpr unsigned char kSs2 = 0x8E;
+
+bool IsHalfWidthKana(unsigned char b) {
+  return b >= 0xA1 && b <= 0xDF;
+}
 
 bool IsJisByte(unsigned char b) {
   return b >= 0x21 && b <= 0x7E;
@@ -41,6 +47,10 @@ int WritePair(JconvBytes& out, int at, BytePair pair) {
 int AsciiByte(JconvBytes& out, int at, unsigned char c, JconvState& state, int mode) {
   if (c == kEsc) {
     state.state = CvState::CV_ESC;
+    return at;
+  }
+  if (c == kSs2 && state.detected == JapaneseCode::kEuc) {
+    state.state = CvState::CV_EUC_KANA;
     return at;
   }
   if (mode == 2 && state.detected != JapaneseCode::kShiftJis && c > 0xA0 && c < 0xFF) {
@@ -121,7 +131,27 @@ int Jconv_Byte(JconvBytes& out, char byte, JconvState& state) {
     case CvState::CV_ESC_PAREN:
       state.state = CvState::CV_ASCII;
       if (c == 'J' || c == 'B') return 0;
+      if (c == 'I') {
+        state.state = CvState::CV_KANA;
+        return 0;
+      }
       return Write(out, {kEsc, '(', c});
+    case CvState::CV_KANA:
+      // JIS X 0201 katakana: 0x21-0x5F are the half-width letters 0xA1-0xDF of
+      // Shift-JIS; anything else (a line end) passes.
+      if (c == kEsc) {
+        state.state = CvState::CV_ESC;
+        return 0;
+      }
+      if (c < 0x21 || c > 0x5F) return Write(out, {c});
+      Detect(state, JapaneseCode::kJis);
+      return Write(out, {static_cast<unsigned char>(c + 0x80)});
+    case CvState::CV_EUC_KANA:
+      state.state = CvState::CV_ASCII;
+      if (IsHalfWidthKana(c)) return Write(out, {c});
+      // No katakana after SS2: it goes out alone and this byte is read afresh.
+      out[0] = static_cast<char>(kSs2);
+      return AsciiByte(out, 1, c, state, mode);
     case CvState::CV_KANJI: {
       int n = 0;
       if (c == kEsc) {
@@ -190,6 +220,9 @@ std::size_t Jconv_Run(std::string& out, std::string_view in, JconvState& state,
       out.append(in.data() + i, j - i);
       i = j;
       if (i == n) break;
+      if (state.hold_high && state.detected == JapaneseCode::kNone &&
+          static_cast<unsigned char>(in[i]) >= 0x80)
+        return i;
     }
     JconvBytes bytes;
     const int k = Jconv_Byte(bytes, in[i++], state);
@@ -210,6 +243,9 @@ std::string Jconv_Flush(JconvState& state) {
     case CvState::CV_SJIS2:
       held.push_back(static_cast<char>(state.first));
       break;
+    case CvState::CV_EUC_KANA:
+      held.push_back(static_cast<char>(kSs2));
+      break;
     case CvState::CV_ESC:
       held = "\x1B";
       break;
@@ -223,6 +259,7 @@ std::string Jconv_Flush(JconvState& state) {
       if (state.has_first) held.push_back(static_cast<char>(state.first));
       break;
     case CvState::CV_ASCII:
+    case CvState::CV_KANA:
       break;
   }
   Jconv_Reset(state);

@@ -6,7 +6,9 @@
 // The conversion mode is the Code_Conversion setting, taken when the state is
 // made (Jconv_Init): 0 passes bytes unchanged; 1 recognises JIS and Shift-JIS; 2
 // (any other value) also EUC, until Shift-JIS has been seen. Jconv_Run converts a
-// whole run, copying the bytes that need nothing as they stand.
+// whole run, copying the bytes that need nothing as they stand. Half-width
+// katakana are read in every code: single bytes in Shift-JIS, after ESC ( I in
+// JIS, and after SS2 in a document known to be EUC.
 #pragma once
 
 #include <array>
@@ -29,6 +31,8 @@ enum class CvState : std::uint8_t {
   CV_SJIS2 = 5,       // after a Shift-JIS lead byte
   CV_ESC_DOLLAR = 6,  // after ESC $
   CV_ESC_PAREN = 7,   // after ESC (
+  CV_KANA = 8,        // between ESC ( I and the escape that ends it: JIS X 0201 katakana
+  CV_EUC_KANA = 9,    // after SS2 (0x8E) in a document known to be EUC
 };
 
 struct JconvState {
@@ -40,6 +44,9 @@ struct JconvState {
   unsigned char first = 0;
   bool has_first = false;
   std::uint8_t mode = 2;  // the conversion mode, fixed when the state is made
+  // Jconv_Run stops before a byte from 0x80 up that could begin a character while
+  // nothing is detected, so that the reader can guess the code from what follows.
+  bool hold_high = false;
 };
 
 // What one input byte gives: at most three bytes.
@@ -59,7 +66,9 @@ void Jconv_Buffer(std::string& out, std::string_view in, JconvState& state);
 // bytes it took: all of them, except that it stops just after the byte on which a
 // code is first detected, so that a reader can heed the detection from there on;
 // `detected_from` then says where in `out` that byte's output begins. Bytes that
-// need no conversion are found in bulk and copied as they stand.
+// need no conversion are found in bulk and copied as they stand. With hold_high
+// it also stops before the first byte that would begin a character of a code not
+// yet detected.
 std::size_t Jconv_Run(std::string& out, std::string_view in, JconvState& state,
                       std::size_t* detected_from = nullptr);
 // At the end of the input: returns the bytes still held (an unfinished pair or

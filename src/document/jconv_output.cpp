@@ -1,8 +1,12 @@
 // Shift-JIS to EUC and JIS, and the link conversion; see jconv_output.h.
 #include "document/jconv_output.h"
 
+#include <algorithm>
+
 #include "core/preferences.h"
 #include "core/str.h"
+#include "document/jconv.h"
+#include "platform/text_codec.h"
 
 namespace kv {
 
@@ -117,6 +121,28 @@ JapaneseCode Jconv_FormCode() {
       break;
   }
   return JapaneseCode::kEuc;
+}
+
+std::optional<std::string> Jconv_LinkUtf8(std::string_view url) {
+  if (Str_StartsWithNoCase(url, "file:") || url.starts_with('#')) return std::string(url);
+  const std::size_t end = std::min(url.find('#'), url.size());
+  const std::string_view address = url.substr(0, end);
+  if (std::none_of(address.begin(), address.end(),
+                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    return std::string(url);
+  const std::string utf8 = platform::EngineToUtf8(address, platform::TextModeFor(Jconv_Mode()),
+                                                  static_cast<unsigned char>(Prefs().nbsp));
+  if (utf8.find("\xEF\xBF\xBD") != std::string::npos) return std::nullopt;  // U+FFFD
+  std::string out;
+  for (char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b >= 0x7F)
+      AppendPercent(out, b);
+    else
+      out.push_back(c);
+  }
+  out += url.substr(end);
+  return out;
 }
 
 std::string Jconv_Link(std::string_view url, JapaneseCode code) {

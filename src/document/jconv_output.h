@@ -5,6 +5,7 @@
 // EUC_hankana and CONV_hanzen what EUC output does with half-width katakana.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,10 @@ JapaneseCode Jconv_FormCode();
 // only when they cannot stand in a URL (controls, space, 0x7F and above), so "/",
 // "?", "=", "&" and existing %XX escapes stay, and so does the "#" part.
 std::string Jconv_Link(std::string_view url, JapaneseCode code);
+// The same for a document read from UTF-8: the part before the first "#" goes
+// back into UTF-8 and its bytes above 0x7F (with controls and spaces) become %XX.
+// nullopt when a character of it was one the engine could not hold: the address
+// is lost, and a link to what is left would lead elsewhere.
+std::optional<std::string> Jconv_LinkUtf8(std::string_view url);
 
 }  // namespace kv

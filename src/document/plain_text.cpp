@@ -9,7 +9,7 @@
 #include "access/stream_classes.h"
 #include "core/status.h"
 #include "document/doc_builder.h"
-#include "document/jconv.h"
+#include "document/input_coding.h"
 #include "document/paragraph_style.h"
 #include "document/window_documents.h"
 
@@ -19,19 +19,20 @@ namespace {
 
 class PlainTextStream final : public Stream {
  public:
-  PlainTextStream(std::unique_ptr<DocBuilder> builder, std::int64_t expected)
+  PlainTextStream(std::unique_ptr<DocBuilder> builder, std::int64_t expected,
+                  std::string_view charset)
       : Stream(StreamClass_For(StreamKind::kPlainText)),
         builder_(std::move(builder)),
         expected_(expected) {
-    Jconv_Init(jconv_);
+    InputDecoder_Init(input_, charset, false);
   }
 
   int PutChar(char byte) override {
-    JconvBytes out;
-    const int n = Jconv_Byte(out, byte, jconv_);
-    for (int i = 0; i < n; ++i)
-      Builder_AddChar(*builder_, out[static_cast<std::size_t>(i)]);
-    Count(n);
+    std::string converted;
+    if (!Convert(std::string_view(&byte, 1), converted)) return 1;
+    for (char c : converted)
+      Builder_AddChar(*builder_, c);
+    Count(converted.size());
     return 1;
   }
 
@@ -56,18 +57,17 @@ class PlainTextStream final : public Stream {
  protected:
   void Finish() override {
     // What the converter still holds at the end is text too.
-    for (char c : Jconv_Flush(jconv_))
-      Builder_AddChar(*builder_, c);
+    std::string converted;
+    if (Convert({}, converted, true)) Builder_AddRun(*builder_, converted);
     Builder_Finish(*builder_);
   }
   void Abort(int) override { Builder_Abort(*builder_); }
 
  private:
   // A block that memory cannot hold converted is dropped.
-  bool Convert(std::string_view in, std::string& out) {
+  bool Convert(std::string_view in, std::string& out, bool end = false) {
     try {
-      while (!in.empty())
-        in.remove_prefix(Jconv_Run(out, in, jconv_));
+      InputDecoder_Run(out, in, input_, nullptr, end);
       return true;
     } catch (const std::bad_alloc&) {
       return false;
@@ -83,7 +83,7 @@ class PlainTextStream final : public Stream {
   std::unique_ptr<DocBuilder> builder_;
   std::int64_t expected_;
   std::int64_t count_ = 0;
-  JconvState jconv_;
+  InputDecoder input_;
 };
 
 }  // namespace
@@ -96,7 +96,7 @@ StreamPtr PlainText_Create(WindowDocuments& view, const LoadRequest& request) {
   const std::int64_t expected = std::max(request.content_length, 0);
   StreamPtr stream;
   try {
-    stream = std::make_unique<PlainTextStream>(std::move(builder), expected);
+    stream = std::make_unique<PlainTextStream>(std::move(builder), expected, request.charset);
   } catch (const std::bad_alloc&) {
     Document_Detach(*document, view);  // incomplete: freed
     return nullptr;

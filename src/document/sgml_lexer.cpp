@@ -9,6 +9,8 @@
 #include "core/error.h"
 #include "core/preferences.h"
 #include "core/status.h"
+#include "document/element.h"
+#include "document/input_coding.h"
 #include "document/jconv.h"
 #include "platform/text_codec.h"
 
@@ -18,9 +20,10 @@ namespace {
 
 using enum LexState;
 
-// Quoted and unquoted values keep this many bytes, so a runaway quote costs at
-// most this much.
-constexpr std::size_t kMaxValue = 1024;
+// Values are kept whole up to the longest link an element can name, so a long
+// address is never cut (a cut address leads elsewhere); a runaway quote costs at
+// most this much. A longer value is dropped: the attribute stays, without value.
+constexpr std::size_t kMaxValue = static_cast<std::size_t>(kMaxLinkLength);
 // A reference inside a value is replaced only up to this length, "&" included.
 constexpr std::size_t kMaxValueReference = 254;
 // Names longer than this match no tag, attribute or entity; they are not kept.
@@ -45,6 +48,21 @@ bool IsDigit(unsigned char c) {
 unsigned char Upper(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
+
+// Whether `name` is `upper` (an upper-case name) in any case.
+bool NameIs(std::string_view name, std::string_view upper) {
+  if (name.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (Upper(static_cast<unsigned char>(name[i])) != static_cast<unsigned char>(upper[i]))
+      return false;
+  return true;
+}
+
+// The elements whose content is script or style sheet: read as raw text up to
+// their own end tag and never shown, since the program runs no scripts and has
+// style sheets of its own. They are not in the tag table, whose numbers are an
+// interface; the lexer knows them by name.
+constexpr std::string_view kRawTextElements[] = {"SCRIPT", "STYLE"};
 
 // The value of the decimal digits at the start of `digits`, stopping at kTooLarge.
 unsigned LeadingNumber(std::string_view digits) {
@@ -71,8 +89,10 @@ struct SgmlParser {
   LexState saved_state = LEX_TEXT;  // the value state to return to after a reference
   int current_tag = -1;
   int current_attribute = -1;
-  std::string buffer;          // the name or value being read
-  bool name_too_long = false;  // the name in the buffer was cut: it matches nothing
+  std::string buffer;              // the name or value being read
+  bool name_too_long = false;      // the name in the buffer was cut: it matches nothing
+  bool value_too_long = false;     // the value being read passed max_value: it is dropped
+  std::string_view raw_text_name;  // SCRIPT or STYLE while its content is skipped
   std::size_t entity_start = 0;
   unsigned charref = 0;        // the number of a reference in text, so far
   bool charref_digits = true;  // still reading its leading digits
@@ -83,7 +103,7 @@ struct SgmlParser {
   std::int64_t count = 0;
   std::int64_t expected = 0;
   std::size_t max_value = kMaxValue;
-  JconvState jconv;
+  InputDecoder input;         // the document's coding, and the converter into engine text
   bool tag_attribute = true;  // the Tag_Attribute setting when the lexer was made
   std::string converted;      // the converter's output for the run being lexed
 
@@ -117,6 +137,7 @@ struct SgmlParser {
   void ClearBuffer() {
     buffer.clear();
     name_too_long = false;
+    value_too_long = false;
   }
   void AppendName(unsigned char c) {
     if (buffer.size() < kMaxName)
@@ -136,6 +157,8 @@ struct SgmlParser {
   void EndEntity(unsigned char c);
   void EndCharRef();
   void Literal(unsigned char c);
+  bool BeginRawText(unsigned char c);
+  void RawTextEnd(unsigned char c);
 
  public:
   void EndPendingText();
@@ -166,7 +189,11 @@ void SgmlParser::Lex(std::string_view run) {
         end = run.find('-', i);
         break;
       case LEX_JUNK_TAG:
+      case LEX_RAW_TAG:
         end = run.find('>', i);
+        break;
+      case LEX_RAW_TEXT:
+        end = run.find('<', i);
         break;
       default:
         end = i;
@@ -233,7 +260,9 @@ void SgmlParser::EndAttributeName() {
 }
 
 void SgmlParser::EndValue() {
-  if (current_attribute >= 0)
+  // A value longer than the limit would have to be cut, and a cut address leads
+  // elsewhere: the attribute keeps no value at all.
+  if (current_attribute >= 0 && !value_too_long)
     attributes.values[static_cast<std::size_t>(current_attribute)] = buffer;
   current_attribute = -1;
   ClearBuffer();
@@ -241,7 +270,10 @@ void SgmlParser::EndValue() {
 
 // A byte of a value, quoted or not, that does not end it.
 void SgmlParser::ValueByte(unsigned char c) {
-  if (buffer.size() >= max_value) return;
+  if (buffer.size() >= max_value) {
+    value_too_long = true;
+    return;
+  }
   if (c == '&') {
     entity_start = buffer.size();
     buffer.push_back('&');
@@ -326,6 +358,46 @@ void SgmlParser::Literal(unsigned char c) {
   state = LEX_TEXT;
 }
 
+// An unknown start tag that is SCRIPT or STYLE: its attributes are skipped like
+// those of any unknown tag, and its content is skipped as raw text.
+bool SgmlParser::BeginRawText(unsigned char c) {
+  if (name_too_long) return false;
+  for (std::string_view name : kRawTextElements) {
+    if (!NameIs(buffer, name)) continue;
+    raw_text_name = name;
+    ClearBuffer();
+    state = c == '>' ? LEX_RAW_TEXT : LEX_RAW_TAG;
+    return true;
+  }
+  return false;
+}
+
+// After "<" in raw text: only "</" and the element's name, in any case, followed
+// by a space, "/" or ">", ends it; anything else is more of the skipped content,
+// "</" inside a script's string included.
+void SgmlParser::RawTextEnd(unsigned char c) {
+  const std::size_t matched = buffer.size();  // bytes after the "<" so far
+  if (matched <= raw_text_name.size()) {
+    const int expect = matched == 0 ? '/' : raw_text_name[matched - 1];
+    if (Upper(c) == expect) {
+      buffer.push_back(static_cast<char>(c));
+      return;
+    }
+    ClearBuffer();
+    state = LEX_RAW_TEXT;
+    if (c == '<') state = LEX_RAW_END;  // this "<" may begin the end tag itself
+    return;
+  }
+  ClearBuffer();
+  if (c == '>') {
+    state = LEX_TEXT;
+  } else if (IsSpace(c) || c == '/') {
+    state = LEX_JUNK_TAG;  // the rest of the end tag is skipped
+  } else {
+    state = c == '<' ? LEX_RAW_END : LEX_RAW_TEXT;  // "</scripts" is content
+  }
+}
+
 void SgmlParser::Step(unsigned char c) {
   switch (state) {
     case LEX_TEXT:
@@ -359,12 +431,15 @@ void SgmlParser::Step(unsigned char c) {
         state = LEX_DECL;
         return;
       }
-      if (c == '/') {
+      // "/" right after "<" begins an end tag; after a name it ends the name, as
+      // in "<BR/>", and is skipped in the gap that follows.
+      if (c == '/' && buffer.empty() && !name_too_long) {
         state = LEX_END_TAG;
         return;
       }
       const int tag = FindTag();
       if (tag < 0) {
+        if (BeginRawText(c)) return;
         state = c == '>' ? LEX_TEXT : LEX_JUNK_TAG;  // an unknown tag is dropped
         return;
       }
@@ -378,7 +453,9 @@ void SgmlParser::Step(unsigned char c) {
     }
 
     case LEX_TAG_GAP:
-      if (IsSpace(c)) return;
+      // A "/" between attributes, as in "<IMG SRC=a.gif />", stands for nothing:
+      // the start tag ends at its ">" as any other.
+      if (IsSpace(c) || c == '/') return;
       if (c == '>') {
         StartElement();
         return;
@@ -388,7 +465,7 @@ void SgmlParser::Step(unsigned char c) {
       return;
 
     case LEX_ATTR:
-      if (IsSpace(c) || c == '>' || c == '=') {
+      if (IsSpace(c) || c == '>' || c == '=' || c == '/') {
         EndAttributeName();
         if (c == '>') {
           StartElement();
@@ -401,7 +478,7 @@ void SgmlParser::Step(unsigned char c) {
       return;
 
     case LEX_ATTR_GAP:
-      if (IsSpace(c)) return;
+      if (IsSpace(c) || c == '/') return;
       if (c == '>') {
         StartElement();
       } else if (c == '=') {
@@ -456,7 +533,10 @@ void SgmlParser::Step(unsigned char c) {
 
     case LEX_VALUE_ENTITY:
       if (IsNameChar(c) || c == '#') {
-        if (buffer.size() < max_value) buffer.push_back(static_cast<char>(c));
+        if (buffer.size() < max_value)
+          buffer.push_back(static_cast<char>(c));
+        else
+          value_too_long = true;
         return;
       }
       EndValueReference(c);
@@ -519,6 +599,18 @@ void SgmlParser::Step(unsigned char c) {
 
     case LEX_JUNK_TAG:
       if (c == '>') state = LEX_TEXT;
+      return;
+
+    case LEX_RAW_TAG:
+      if (c == '>') state = LEX_RAW_TEXT;
+      return;
+
+    case LEX_RAW_TEXT:
+      if (c == '<') state = LEX_RAW_END;
+      return;
+
+    case LEX_RAW_END:
+      RawTextEnd(c);
       return;
 
     case LEX_DECL:
@@ -600,7 +692,7 @@ SgmlParserPtr SGML_Create(BrowserWindow* window, const TagTable& table, Structur
   parser->window = window;
   parser->expected = std::max<std::int64_t>(expected_length, 0);
   parser->tag_attribute = Prefs().tag_attribute;
-  Jconv_Init(parser->jconv);
+  InputDecoder_Init(parser->input, {}, true);
   if (parser->expected > 0)
     Status_SetRange(window, 0, 100,
                     static_cast<int>(std::min<std::int64_t>(parser->expected, INT_MAX)));
@@ -609,25 +701,23 @@ SgmlParserPtr SGML_Create(BrowserWindow* window, const TagTable& table, Structur
 
 namespace {
 
-// Converts and lexes `bytes`. The code the converter detects is the target's from
-// the output of the byte on which it was detected, as the target reads it for
-// what follows; the text before it was read with none.
-void ConvertAndLex(SgmlParser& parser, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const JapaneseCode before = parser.target->detected_code;
-    parser.jconv.detected = before;
-    parser.converted.clear();
-    std::size_t detected_from = 0;
-    const std::size_t used = Jconv_Run(parser.converted, bytes, parser.jconv, &detected_from);
-    const std::string_view run = parser.converted;
-    if (parser.jconv.detected != before) {
-      parser.Lex(run.substr(0, detected_from));
-      parser.target->detected_code = parser.jconv.detected;
-      parser.Lex(run.substr(detected_from));
-    } else {
-      parser.Lex(run);
-    }
-    bytes.remove_prefix(used);
+// Converts and lexes `bytes` (and at the `end` what the converter still holds).
+// The code detected is the target's from the output of the byte on which it was
+// detected, as the target reads it for what follows; the text before it was read
+// with none.
+void ConvertAndLex(SgmlParser& parser, std::string_view bytes, bool end = false) {
+  const JapaneseCode before = parser.target->detected_code;
+  parser.input.jconv.detected = before;
+  parser.converted.clear();
+  std::size_t detected_from = 0;
+  InputDecoder_Run(parser.converted, bytes, parser.input, &detected_from, end);
+  const std::string_view run = parser.converted;
+  if (parser.input.jconv.detected != before) {
+    parser.Lex(run.substr(0, detected_from));
+    parser.target->detected_code = parser.input.jconv.detected;
+    parser.Lex(run.substr(detected_from));
+  } else {
+    parser.Lex(run);
   }
 }
 
@@ -635,6 +725,10 @@ void ConvertAndLex(SgmlParser& parser, std::string_view bytes) {
 
 void SGML_SetValueLimit(SgmlParser& parser, std::size_t limit) {
   parser.max_value = limit;
+}
+
+void SGML_SetCharset(SgmlParser& parser, std::string_view label) {
+  parser.input.label = Charset_FromLabel(label);
 }
 
 void SGML_PutChar(SgmlParser& parser, char byte) {
@@ -656,9 +750,9 @@ void SGML_PutBlock(SgmlParser& parser, std::string_view bytes) {
 
 void SGML_Finish(SgmlParserPtr parser) {
   if (!parser) return;
-  // A byte the converter still holds (a Latin-1 letter at the very end, say) is
-  // text too.
-  parser->Lex(Jconv_Flush(parser->jconv));
+  // What the converter still holds (a Latin-1 letter at the very end, the first
+  // bytes still waiting for the guess) is text too.
+  ConvertAndLex(*parser, {}, true);
   parser->EndPendingText();
   parser->open.clear();
   parser->target->isa->finish(parser->target);
@@ -669,6 +763,8 @@ void SGML_Finish(SgmlParserPtr parser) {
 
 void SGML_Abort(SgmlParserPtr parser, int error) {
   if (!parser) return;
+  // Bytes still waiting for the guess of the coding are part of what arrived.
+  ConvertAndLex(*parser, {}, true);
   parser->open.clear();
   parser->target->isa->abort(parser->target, error);
 }

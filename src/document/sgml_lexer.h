@@ -49,6 +49,10 @@ enum class LexState : std::uint8_t {
   LEX_COMMENT = 18,
   LEX_COMMENT_DASH = 19,
   LEX_COMMENT_END = 20,  // after "--" in a comment
+  // The content of SCRIPT and STYLE, skipped up to the element's own end tag.
+  LEX_RAW_TAG = 21,   // the rest of the start tag
+  LEX_RAW_TEXT = 22,  // the content
+  LEX_RAW_END = 23,   // after "<" in the content
 };
 
 struct SgmlParser;
@@ -64,9 +68,13 @@ using SgmlParserPtr = std::unique_ptr<SgmlParser, SgmlParserDeleter>;
 SgmlParserPtr SGML_Create(BrowserWindow* window, const TagTable& table, StructuredStream* target,
                           std::int64_t expected_length);
 
-// How many bytes an attribute value keeps (1024 unless set). A reader of the
-// program's own files sets more, since a URL there may be of any length.
+// How long an attribute value may be (kMaxLinkLength unless set); a longer one is
+// dropped, never cut. A reader of the program's own files sets more, since a URL
+// there may be of any length.
 void SGML_SetValueLimit(SgmlParser& parser, std::size_t limit);
+// The charset the document is labelled with (the HTTP Content-Type's), before the
+// first byte; a byte-order mark still counts first. See input_coding.h.
+void SGML_SetCharset(SgmlParser& parser, std::string_view label);
 
 void SGML_PutChar(SgmlParser& parser, char byte);
 void SGML_PutString(SgmlParser& parser, std::string_view text);

@@ -50,6 +50,7 @@ StreamPtr SGML_NewStream(BrowserWindow* window, StructuredStream* target,
     target->isa->abort(target, kNoLexer);
     return nullptr;
   }
+  SGML_SetCharset(*parser, request.charset);
   try {
     return std::make_unique<SgmlStream>(std::move(parser));
   } catch (const std::bad_alloc&) {

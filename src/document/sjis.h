@@ -11,7 +11,9 @@ namespace kv {
 
 // The code a document arrived in, or the code to write: the numbers are stored in
 // stream records and passed between subsystems.
-enum class JapaneseCode : int { kNone = 0, kJis = 1, kEuc = 4, kShiftJis = 5 };
+// UTF-8 is no Japanese code, but a document read from it is held in Shift-JIS like
+// the others and its links go back into UTF-8.
+enum class JapaneseCode : int { kNone = 0, kJis = 1, kEuc = 4, kShiftJis = 5, kUtf8 = 8 };
 
 inline bool Sjis_IsLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);

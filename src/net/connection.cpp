@@ -73,15 +73,27 @@ int Connected(ConnectHostRequest& r) {
 }
 
 int Attempt(ConnectHostRequest& r) {
-  r.peer.addr = r.list->addresses[static_cast<std::size_t>(r.current)];
-  Socket s = OpenSocket(NET_AF_INET, NET_SOCK_STREAM, NET_IPPROTO_TCP);
+  const NetAddress& address = r.list->addresses[static_cast<std::size_t>(r.current)];
+  const bool v6 = address.family == NET_AF_INET6;
+  r.peer.addr = address.v4;
+  r.peer6.port = r.peer.port;
+  r.peer6.addr = address.v6;
+  Socket s = OpenSocket(v6 ? NET_AF_INET6 : NET_AF_INET, NET_SOCK_STREAM, NET_IPPROTO_TCP);
   if (s <= 0) {
     *r.socket = 0;
+    // A system without IPv6 cannot open its sockets: the host's IPv4 addresses may
+    // still be reached.
+    if (v6 && Sock_GetLastError() == WSAEAFNOSUPPORT) return NextAddress(r);
     return Finish(r, -1);
   }
   *r.socket = s;
   Watch(s, NET_FD_CONNECT);
-  if (Sock_Connect(s, &r.peer, sizeof r.peer) == 0) return Connected(r);
+  // The table takes either address where the classic one goes, told apart by
+  // their family and length, as the socket library does.
+  const int connected =
+      v6 ? Sock_Connect(s, reinterpret_cast<const NetSockAddrIn*>(&r.peer6), sizeof r.peer6)
+         : Sock_Connect(s, &r.peer, sizeof r.peer);
+  if (connected == 0) return Connected(r);
   if (Sock_GetLastError() != WSAEWOULDBLOCK) return NextAddress(r);
   if (Wait_OnSocket(s) != 0) {
     CloseAttempt(r);  // no room to wait: a network failure like any other

@@ -28,12 +28,13 @@ inline constexpr int kConnectMinimumMs = 13000;
 inline constexpr std::size_t kDrainLimit = 1024 * 1024;
 
 struct ConnectHostRequest : FrameData {
-  Socket* socket = nullptr;               // the connected socket, or 0
-  HostAddressList* list = nullptr;        // the host's addresses; `preferred` is updated
-  std::uint16_t port = 0;                 // network order
-  int* result = nullptr;                  // 0 connected, -1 failed
-  std::uint32_t* used_address = nullptr;  // optional: the address that connected
+  Socket* socket = nullptr;            // the connected socket, or 0
+  HostAddressList* list = nullptr;     // the host's addresses; `preferred` is updated
+  std::uint16_t port = 0;              // network order
+  int* result = nullptr;               // 0 connected, -1 failed
+  NetAddress* used_address = nullptr;  // optional: the address that connected
   NetSockAddrIn peer;
+  NetSockAddrIn6 peer6;  // the peer when the address is IPv6
   int first = 0;
   int current = 0;
   platform::Millis timeout{0};  // per attempt

@@ -236,12 +236,46 @@ int CloseSocket(Socket s) {
   return 0;
 }
 
+// The family of an address given where the classic one goes: it comes first in
+// both kinds.
+int FamilyOf(const NetSockAddrIn* addr, int len) {
+  std::uint16_t family = 0;
+  if (!addr || len < static_cast<int>(sizeof family)) return -1;
+  std::memcpy(&family, addr, sizeof family);
+  return family;
+}
+
+// An IPv6 address, whose length must say it is whole.
+bool ToSockaddr6(const NetSockAddrIn* addr, int len, sockaddr_in6* out) {
+  if (len < static_cast<int>(sizeof(NetSockAddrIn6))) return Fail(WSAEFAULT), false;
+  NetSockAddrIn6 in6;
+  std::memcpy(static_cast<void*>(&in6), addr, sizeof in6);
+  *out = sockaddr_in6{};
+  out->sin6_family = AF_INET6;
+  out->sin6_port = in6.port;
+  out->sin6_flowinfo = in6.flow_info;
+  std::memcpy(&out->sin6_addr, in6.addr.data(), in6.addr.size());
+  out->sin6_scope_id = in6.scope_id;
+  return true;
+}
+
 int Connect(Socket s, const NetSockAddrIn* addr, int addrlen) {
   DirectSocket* d = Find(s);
   if (!d) return Fail(WSAENOTSOCK);
+  sockaddr_storage peer{};
+  socklen_t peer_length = 0;
+  sockaddr_in6 in6;
   sockaddr_in in;
-  if (!ToSockaddr(addr, addrlen, &in)) return -1;
-  if (::connect(d->fd, reinterpret_cast<sockaddr*>(&in), sizeof in) == 0) {
+  if (FamilyOf(addr, addrlen) == NET_AF_INET6) {
+    if (!ToSockaddr6(addr, addrlen, &in6)) return -1;
+    std::memcpy(&peer, &in6, sizeof in6);
+    peer_length = sizeof in6;
+  } else {
+    if (!ToSockaddr(addr, addrlen, &in)) return -1;
+    std::memcpy(&peer, &in, sizeof in);
+    peer_length = sizeof in;
+  }
+  if (::connect(d->fd, reinterpret_cast<sockaddr*>(&peer), peer_length) == 0) {
     d->connected = true;
     d->connect_armed = false;
     Post(s, *d, NET_FD_CONNECT, 0);
@@ -321,13 +355,13 @@ int Send(Socket s, std::span<const char> data, int) {
 }
 
 Socket MakeSocket(int af, int type, int protocol) {
-  if (af != NET_AF_INET) return Fail(WSAEAFNOSUPPORT);
+  if (af != NET_AF_INET && af != NET_AF_INET6) return Fail(WSAEAFNOSUPPORT);
   int kind = type == NET_SOCK_STREAM ? SOCK_STREAM : type == 2 ? SOCK_DGRAM : -1;
   if (kind < 0) return Fail(WSAEPROTOTYPE);
   if (protocol != 0 && protocol != (kind == SOCK_STREAM ? IPPROTO_TCP : IPPROTO_UDP)) {
     return Fail(WSAEPROTONOSUPPORT);
   }
-  int fd = ::socket(AF_INET, kind | SOCK_CLOEXEC, 0);
+  int fd = ::socket(af == NET_AF_INET6 ? AF_INET6 : AF_INET, kind | SOCK_CLOEXEC, 0);
   if (fd < 0) return FailErrno();
   return Adopt(fd, false);
 }
@@ -544,6 +578,16 @@ std::optional<std::uint64_t> ParsePart(std::string_view part) {
 }
 
 }  // namespace
+
+std::optional<std::array<std::uint8_t, 16>> Net_ParseInet6Addr(std::string_view text) {
+  // inet_pton reads exactly the text forms of RFC 4291 (and nothing after them).
+  if (text.empty() || text.size() > 45 || text.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  const std::string copy(text);
+  std::array<std::uint8_t, 16> bytes{};
+  if (::inet_pton(AF_INET6, copy.c_str(), bytes.data()) != 1) return std::nullopt;
+  return bytes;
+}
 
 std::optional<std::uint32_t> Net_ParseInetAddr(std::string_view text) {
   std::uint64_t parts[4];

@@ -11,6 +11,8 @@
 // Errors are the socket library's codes (wsa_errors.h).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -28,5 +30,8 @@ int DirectSockets_OpenCount();
 // remaining bytes. Nothing may follow. Network byte order; nullopt when it is not a
 // numeric address.
 std::optional<std::uint32_t> Net_ParseInetAddr(std::string_view text);
+// A numeric IPv6 address in its text form ("::1", "2001:db8::8:800:200c:417a", an
+// IPv4 tail allowed), without brackets or zone; nullopt when it is not one.
+std::optional<std::array<std::uint8_t, 16>> Net_ParseInet6Addr(std::string_view text);
 
 }  // namespace kv

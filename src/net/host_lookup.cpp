@@ -10,6 +10,7 @@
 #include "core/status.h"
 #include "core/str.h"
 #include "core/wait_table.h"
+#include "net/direct_sockets.h"
 #include "net/host_resolver.h"
 #include "platform/text_codec.h"
 
@@ -35,7 +36,7 @@ std::uint64_t Tick() {
 
 void CopyAddresses(const HostEntry& entry, HostAddressList* list) {
   int n = 0;
-  for (std::uint32_t a : entry.addresses) {
+  for (const NetAddress& a : entry.addresses) {
     if (n == kMaxHostAddresses) break;
     list->addresses[static_cast<std::size_t>(n++)] = a;
   }
@@ -95,7 +96,23 @@ int HostLookup(BrowserWindow* window, int state, FrameDataPtr& data) {
       *r.result = -1;
       if (r.host.empty()) return STATE_DONE;
       std::string_view host = r.host;
-      std::size_t colon = host.find(':');
+      // An IPv6 literal is in brackets, with the port after them.
+      std::optional<std::array<std::uint8_t, 16>> literal6;
+      if (host.starts_with('[')) {
+        const std::size_t close = host.find(']');
+        if (close == std::string_view::npos) return STATE_DONE;
+        literal6 = Net_ParseInet6Addr(host.substr(1, close - 1));
+        if (!literal6) return STATE_DONE;  // brackets hold nothing else
+        std::string_view after = host.substr(close + 1);
+        host = host.substr(0, close + 1);
+        if (!after.empty() && after[0] != ':') return STATE_DONE;
+        if (after.size() > 1 && after[1] >= '0' && after[1] <= '9') {
+          auto port = ParsePort(after.substr(1));
+          if (!port) return STATE_DONE;
+          *r.port = Sock_Htons(*port);
+        }
+      }
+      std::size_t colon = literal6 ? std::string_view::npos : host.find(':');
       if (colon != std::string_view::npos) {
         std::string_view rest = host.substr(colon + 1);
         host = host.substr(0, colon);
@@ -110,6 +127,13 @@ int HostLookup(BrowserWindow* window, int state, FrameDataPtr& data) {
       r.name = Str_DuplicateN(host, static_cast<int>(kMaxHostName));
       if (r.name.empty()) return STATE_DONE;
 
+      if (literal6) {
+        *r.list = HostAddressList{};
+        r.list->count = 1;
+        r.list->addresses[0] = NetAddress::V6(*literal6);
+        *r.result = 0;
+        return STATE_DONE;
+      }
       std::uint32_t numeric = Sock_InetAddr(r.name);
       if (numeric != NET_INADDR_NONE) {
         *r.list = HostAddressList{};

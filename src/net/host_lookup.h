@@ -1,7 +1,8 @@
 // Host look-up with a cache of the ten most recently used hosts.
 //
-// HostLookup turns the host part of a URL ("name" or "name:port") into a list of up
-// to eight IPv4 addresses: a numeric address directly, a cached name from the
+// HostLookup turns the host part of a URL ("name", "name:port", "[IPv6]" or
+// "[IPv6]:port") into a list of up to eight IPv4 or IPv6 addresses: a numeric
+// address directly, a cached name from the
 // cache, anything else through ResolveName, which asks the socket table (on a
 // worker thread unless Use_Async_DNS is off) while the window's status line says
 // what it is looking for. Both are state functions pushed as sub-frames; each
@@ -27,7 +28,7 @@ inline constexpr std::size_t kHostCacheNameMax = 131;
 struct HostAddressList {
   std::int16_t count = 0;      // valid addresses, 1 to 8
   std::int16_t preferred = 0;  // where the next connection starts: the one that worked last
-  std::array<std::uint32_t, kMaxHostAddresses> addresses{};  // network byte order
+  std::array<NetAddress, kMaxHostAddresses> addresses{};
 };
 
 struct HostCacheEntry {
@@ -39,7 +40,7 @@ struct HostCacheEntry {
 struct HostLookupRequest : FrameData {
   HostAddressList* list = nullptr;  // filled on success
   std::uint16_t* port = nullptr;    // network order; written only when the host names a port
-  std::string host;                 // "name" or "name:port"
+  std::string host;                 // "name", "name:port", "[IPv6]" or "[IPv6]:port"
   int* result = nullptr;            // 0 success, -1 failure
   std::string name;                 // working copy of the name part
   bool status_pushed = false;

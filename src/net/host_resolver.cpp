@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -103,7 +104,7 @@ std::optional<HostEntry> Resolver_LookupNow(std::string_view name, int* error) {
   }
   std::string host(name);
   addrinfo hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_CANONNAME;
   addrinfo* list = nullptr;
@@ -114,9 +115,20 @@ std::optional<HostEntry> Resolver_LookupNow(std::string_view name, int* error) {
   }
   HostEntry entry;
   entry.name = list->ai_canonname ? list->ai_canonname : host;
+  // Both families, in the order getaddrinfo gives (the system's preference), so
+  // that a host with only AAAA records is reached too.
   for (addrinfo* ai = list; ai; ai = ai->ai_next) {
-    if (ai->ai_family != AF_INET || ai->ai_addrlen < sizeof(sockaddr_in)) continue;
-    std::uint32_t a = reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr.s_addr;
+    NetAddress a;
+    if (ai->ai_family == AF_INET && ai->ai_addrlen >= sizeof(sockaddr_in)) {
+      a = NetAddress(reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr.s_addr);
+    } else if (ai->ai_family == AF_INET6 && ai->ai_addrlen >= sizeof(sockaddr_in6)) {
+      std::array<std::uint8_t, 16> bytes;
+      std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6*>(ai->ai_addr)->sin6_addr,
+                  bytes.size());
+      a = NetAddress::V6(bytes);
+    } else {
+      continue;
+    }
     if (std::find(entry.addresses.begin(), entry.addresses.end(), a) == entry.addresses.end()) {
       entry.addresses.push_back(a);
     }

@@ -1,4 +1,4 @@
-// Host-name look-ups for the direct binding: getaddrinfo() for IPv4 addresses,
+// Host-name look-ups for the direct binding: getaddrinfo() for IPv4 and IPv6 addresses,
 // either at once (blocking the caller) or on a worker thread whose answer comes
 // back through the event loop.
 //

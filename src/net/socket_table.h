@@ -15,6 +15,7 @@
 // send that would block for NET_FD_WRITE).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -40,6 +41,7 @@ inline constexpr long NET_FD_CONNECT = 16;
 inline constexpr long NET_FD_CLOSE = 32;
 
 inline constexpr int NET_AF_INET = 2;
+inline constexpr int NET_AF_INET6 = 23;  // the later socket library's number
 inline constexpr int NET_SOCK_STREAM = 1;
 inline constexpr int NET_IPPROTO_TCP = 6;
 inline constexpr int NET_SOL_SOCKET = 0xffff;
@@ -118,11 +120,40 @@ struct NetSockAddrIn {
 };
 static_assert(sizeof(NetSockAddrIn) == 16);
 
-// What a host look-up answers: the official name and the IPv4 addresses in network
-// order, in the order the resolver gave them.
+// An IPv6 socket address, 28 bytes, passed to connect where a NetSockAddrIn is,
+// with its own length: the family field, first in both, tells them apart.
+struct NetSockAddrIn6 {
+  std::uint16_t family = NET_AF_INET6;
+  std::uint16_t port = 0;  // network order
+  std::uint32_t flow_info = 0;
+  std::array<std::uint8_t, 16> addr{};
+  std::uint32_t scope_id = 0;
+};
+static_assert(sizeof(NetSockAddrIn6) == 28);
+
+// One address of a host: IPv4 (network order) or IPv6. An IPv4 address converts
+// to one implicitly, as most of the program names addresses that way.
+struct NetAddress {
+  int family = NET_AF_INET;
+  std::uint32_t v4 = 0;
+  std::array<std::uint8_t, 16> v6{};
+
+  NetAddress() = default;
+  NetAddress(std::uint32_t ipv4) : v4(ipv4) {}  // NOLINT: implicit by design
+  static NetAddress V6(const std::array<std::uint8_t, 16>& bytes) {
+    NetAddress a;
+    a.family = NET_AF_INET6;
+    a.v6 = bytes;
+    return a;
+  }
+  friend bool operator==(const NetAddress&, const NetAddress&) = default;
+};
+
+// What a host look-up answers: the official name and the addresses, IPv4 and IPv6,
+// in the order the resolver gave them.
 struct HostEntry {
   std::string name;
-  std::vector<std::uint32_t> addresses;
+  std::vector<NetAddress> addresses;
 };
 
 // The start-up record.

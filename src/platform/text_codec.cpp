@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kv::platform {
@@ -271,6 +272,19 @@ bool ReadsBackAs(std::string_view bytes, char32_t c, TextMode mode, unsigned cha
   return EngineNextChar(bytes, pos, mode, nbsp_byte) == c && pos == bytes.size();
 }
 
+// The engine bytes that read back as `c` in the mode; empty when there are none.
+std::string EncodeChar(char32_t c, TextMode mode, unsigned char nbsp_byte) {
+  std::string bytes;
+  // In mode 2 a Latin-1 character is written shifted where the shift is one to
+  // one; the rest (such as U+00D7, which shares 0xB7 with U+00A9) try CP932.
+  if (mode == TextMode::kShiftJisLatin1Shift && c >= 0xA0 && c <= 0xFF)
+    bytes =
+        std::string(1, static_cast<char>(ShiftLatin1(static_cast<unsigned char>(c), nbsp_byte)));
+  if (!ReadsBackAs(bytes, c, mode, nbsp_byte)) bytes = EncodeCandidate(c, mode);
+  if (!ReadsBackAs(bytes, c, mode, nbsp_byte)) bytes.clear();
+  return bytes;
+}
+
 }  // namespace
 
 std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
@@ -341,17 +355,47 @@ std::string Utf8ToEngine(std::string_view utf8, TextMode mode, unsigned char nbs
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
-    char32_t c = NextUtf8(utf8, pos);
-    std::string bytes;
-    // In mode 2 a Latin-1 character is written shifted where the shift is one to
-    // one; the rest (such as U+00D7, which shares 0xB7 with U+00A9) try CP932.
-    if (mode == TextMode::kShiftJisLatin1Shift && c >= 0xA0 && c <= 0xFF)
-      bytes =
-          std::string(1, static_cast<char>(ShiftLatin1(static_cast<unsigned char>(c), nbsp_byte)));
-    if (!ReadsBackAs(bytes, c, mode, nbsp_byte)) bytes = EncodeCandidate(c, mode);
-    out += ReadsBackAs(bytes, c, mode, nbsp_byte) ? bytes : "?";
+    const std::string bytes = EncodeChar(NextUtf8(utf8, pos), mode, nbsp_byte);
+    out += bytes.empty() ? "?" : bytes;
   }
   return out;
+}
+
+namespace {
+
+// Characters that Japanese text written in Unicode often holds in a form CP932
+// maps elsewhere (JIS and CP932 disagree on the wave dash and five others), and
+// dashes and the bullet of Western text: each is read as its twin in CP932 rather
+// than lost.
+constexpr std::pair<char32_t, char32_t> kNearTwins[] = {
+    {0x301C, 0xFF5E},  // WAVE DASH as FULLWIDTH TILDE
+    {0x2016, 0x2225},  // DOUBLE VERTICAL LINE as PARALLEL TO
+    {0x2212, 0xFF0D},  // MINUS SIGN as FULLWIDTH HYPHEN-MINUS
+    {0x00A2, 0xFFE0},  // CENT SIGN
+    {0x00A3, 0xFFE1},  // POUND SIGN
+    {0x00AC, 0xFFE2},  // NOT SIGN
+    {0x2014, 0x2015},  // EM DASH as HORIZONTAL BAR
+    {0x2013, 0x2010},  // EN DASH as HYPHEN
+    {0x2022, 0x30FB},  // BULLET as KATAKANA MIDDLE DOT
+};
+
+}  // namespace
+
+void AppendUtf8AsEngine(std::string& out, std::string_view utf8, TextMode mode,
+                        unsigned char nbsp_byte, std::string_view fallback) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    std::size_t end = pos;
+    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80)
+      ++end;
+    out.append(utf8.data() + pos, end - pos);
+    pos = end;
+    if (pos == utf8.size()) break;
+    const char32_t c = NextUtf8(utf8, pos);
+    std::string bytes = c == kReplacement ? std::string() : EncodeChar(c, mode, nbsp_byte);
+    for (std::size_t i = 0; bytes.empty() && i < std::size(kNearTwins); ++i)
+      if (kNearTwins[i].first == c) bytes = EncodeChar(kNearTwins[i].second, mode, nbsp_byte);
+    out += bytes.empty() ? fallback : std::string_view(bytes);
+  }
 }
 
 }  // namespace kv::platform

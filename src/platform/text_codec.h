@@ -60,5 +60,12 @@ char32_t EngineNextChar(std::string_view bytes, std::size_t& pos, TextMode mode,
 // cannot write becomes '?'. Whatever it writes, EngineToUtf8 shows as the same
 // character.
 std::string Utf8ToEngine(std::string_view utf8, TextMode mode, unsigned char nbsp_byte);
+// The same for the text of a document read from UTF-8, appended to `out`, with runs
+// of ASCII copied as they stand. A character the mode cannot write is written as
+// its near twin where it has one (the wave dash and the other characters JIS and
+// CP932 map apart, dashes, the bullet); one without, and a malformed sequence,
+// become `fallback`.
+void AppendUtf8AsEngine(std::string& out, std::string_view utf8, TextMode mode,
+                        unsigned char nbsp_byte, std::string_view fallback);
 
 }  // namespace kv::platform

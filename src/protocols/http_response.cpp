@@ -88,6 +88,13 @@ bool UseHeaders(HttpLoad& d) {
     }
   }
   r.content_type = type;
+  // The coding the body names for itself; the reader of the document heeds it.
+  r.charset.clear();
+  if (type_header) {
+    for (const HttpParam& param : type_header->params)
+      if (param.name && Str_EqualNoCase(*param.name, "charset") && param.value)
+        r.charset = *param.value;
+  }
 
   const HttpHeader* location = Http_FindHeader(m, "Location");
   if (!location || !location->raw) return false;

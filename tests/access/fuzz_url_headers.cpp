@@ -28,13 +28,52 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+// The simplification rule read plainly, one erase at a time (quadratic in the
+// worst case): the program's single-pass form must give the same.
+std::string SimplifyByErasing(std::string whole) {
+  auto query = whole.find('?');
+  std::string tail = query == std::string::npos ? std::string() : whole.substr(query);
+  std::string p = whole.substr(0, query);
+  auto dotdot = [&p](std::size_t i) {
+    return i + 2 < p.size() && p[i] == '/' && p[i + 1] == '.' && p[i + 2] == '.' &&
+           (i + 3 == p.size() || p[i + 3] == '/');
+  };
+  auto dot = [&p](std::size_t i) {
+    return i + 1 < p.size() && p[i] == '/' && p[i + 1] == '.' &&
+           (i + 2 == p.size() || p[i + 2] == '/');
+  };
+  std::size_t i = 0;
+  while (i < p.size() && (p[i] == '/' || p[i] == '.'))
+    ++i;
+  while (i < p.size()) {
+    if (dotdot(i)) {
+      auto j = i == 0 ? std::string::npos : p.rfind('/', i - 1);
+      if (j == std::string::npos || dotdot(j) || (j >= 1 && p[j - 1] == '/')) {
+        ++i;
+        continue;
+      }
+      p.erase(j, i + 3 - j);
+      if (p.empty()) p.push_back('/');
+      i = j;
+    } else if (dot(i)) {
+      p.erase(i, 2);
+      ++i;
+    } else {
+      ++i;
+    }
+  }
+  return p + tail;
+}
+
 void FuzzUrl(std::string_view text) {
   std::size_t half = text.size() / 2;
   const int selections[] = {kv::URL_ALL, kv::URL_ACCESS, kv::URL_HOST, kv::URL_PATH | kv::URL_PUNCT,
                             kv::URL_ANCHOR};
   for (int flags : selections) {
-    Check(kv::Url_Resolve(text, "", flags).size() <= kv::kUrlMax);
-    Check(kv::Url_Resolve(text.substr(0, half), text.substr(half), flags).size() <= kv::kUrlMax);
+    // Resolving only ever adds punctuation to the parts it takes.
+    Check(kv::Url_Resolve(text, "", flags).size() <= text.size() + 8);
+    Check(kv::Url_Resolve(text.substr(0, half), text.substr(half), flags).size() <=
+          text.size() + 8);
   }
   kv::Url_Split(text);
   Check(kv::Url_ShortForDisplay(text).size() <= 48);
@@ -48,6 +87,7 @@ void FuzzUrl(std::string_view text) {
   kv::Url_UnescapeFileName(text);
   copy = text;
   kv::Url_Simplify(copy);
+  Check(copy == SimplifyByErasing(std::string(text)));
   copy = text;
   kv::Url_Normalise(copy);
   copy = text;

@@ -61,7 +61,7 @@ TEST_F(ProxyTest, OnlyHttpFtpAndGopherGoThroughTheProxy) {
 }
 
 TEST_F(ProxyTest, TheNoProxyListExemptsHostSuffixesAndPorts) {
-  Prefs().no_proxy = "example.com, .corp:8080\t:70,,";
+  Prefs().no_proxy = "example.com, .corp:8080\t:70,,[::1]:8080";
   struct Case {
     const char* url;
     bool proxied;
@@ -78,6 +78,8 @@ TEST_F(ProxyTest, TheNoProxyListExemptsHostSuffixesAndPorts) {
       {"gopher://any.host/", false},  // ":70" matches every host on port 70
       {"http://any.host:70/", false},
       {"http://any.host/", true},
+      {"http://[::1]:8080/", false},  // an IPv6 address's colons are not a port's
+      {"http://[::1]/", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Url_UseProxy(c.url), c.proxied) << c.url;

@@ -34,6 +34,13 @@ const ResolveCase kCases[] = {
     {"dot ending the host goes, the port stays", "http://h.:8080/p", "", URL_ALL,
      "http://h:8080/p"},
     {"default port after a user and password", "http://u:p@h:80/x", "", URL_ALL, "http://u:p@h/x"},
+    {"IPv6 literal keeps its brackets and port", "http://[::1]:8080/a/../b", "", URL_ALL,
+     "http://[::1]:8080/b"},
+    {"http default port goes after an IPv6 literal", "http://[::1]:80/p", "", URL_ALL,
+     "http://[::1]/p"},
+    {"relative link on an IPv6 host", "c.html", "http://[2001:db8::1]:8080/a/b.html", URL_ALL,
+     "http://[2001:db8::1]:8080/a/c.html"},
+    {"host of an IPv6 literal", "http://u@[::1]:8080/a", "", URL_HOST, "u@[::1]:8080"},
     {"other scheme takes nothing from the base", "ftp://h/p", "http://g/q", URL_ALL, "ftp://h/p"},
     {"no path anywhere gives /", "", "http://h", URL_ALL, "http://h/"},
     {"no path in the URL alone gives /", "http://h", "", URL_ALL, "http://h/"},
@@ -122,12 +129,17 @@ TEST(UrlResolveTest, Table) {
   }
 }
 
-TEST(UrlResolveTest, LongInputsAreCutAndResultsNeverExceedTheLimit) {
-  std::string long_path = "http://h/" + std::string(3000, 'x');
-  std::string resolved = Url_Resolve(long_path, "", URL_ALL);
-  EXPECT_EQ(resolved.size(), kUrlMax);
-  EXPECT_EQ(resolved, long_path.substr(0, kUrlMax));
-  EXPECT_LE(Url_Resolve(std::string(900, 'y'), long_path.substr(0, 1000), URL_ALL).size(), kUrlMax);
+// A cut address leads elsewhere: long URLs are resolved whole, and a long path
+// of dot segments costs its length, not its length times its segments.
+TEST(UrlResolveTest, LongUrlsAreResolvedWhole) {
+  const std::string long_path = "http://h/" + std::string(3000, 'x');
+  EXPECT_EQ(Url_Resolve(long_path, "", URL_ALL), long_path);
+  const std::string relative = std::string(2000, 'y') + "?q=" + std::string(2000, 'z');
+  EXPECT_EQ(Url_Resolve(relative, long_path + "/a", URL_ALL), long_path + "/" + relative);
+  std::string dots;
+  for (int i = 0; i < 20000; ++i)
+    dots += "s/../";
+  EXPECT_EQ(Url_Resolve(dots + "end", "http://h/a/b", URL_ALL), "http://h/a/end");
 }
 
 }  // namespace

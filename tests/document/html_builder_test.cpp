@@ -187,6 +187,33 @@ TEST_F(HtmlBuilderTest, LongRunsStayWhole) {
   EXPECT_EQ(test::LongLine(*text), "");
 }
 
+// Addresses longer than 1 KB are kept whole through the lexer, the resolver and
+// the element; one too long for an element to name gives no link at all, never a
+// cut one (a cut image address would fetch another picture).
+TEST_F(HtmlBuilderTest, LongAddressesAreWholeOrNoLinkAtAll) {
+  const std::string path(3000, 'p');
+  const std::string query = "?q=" + std::string(2000, 'q');
+  const std::string too_long(70000, 'x');
+  Harness h;
+  const Document* d =
+      h.Html("<A HREF=\"" + path + query + "\">a</A><IMG SRC='/" + path + "'><A NAME=n HREF='" +
+             too_long + "'>b</A><IMG SRC=" + too_long + " ALT=c>");
+  ASSERT_TRUE(d);
+  std::vector<std::string> links;
+  for (const Element& e : d->elements)
+    if (e.link_offset >= 0) links.emplace_back(Document_Link(*d, e));
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0], "http://example.org/dir/" + path + query);
+  bool found = false;
+  for (const std::string& call : h.hooks.log)
+    found = found || call.find("http://example.org/" + path) != std::string::npos;
+  EXPECT_TRUE(found) << "the long image address was not looked up whole";
+  const std::string outline = test::Outline(*d);
+  EXPECT_NE(outline.find("\"b\" name=\"n\""), std::string::npos) << outline.substr(0, 400);
+  EXPECT_NE(outline.find("\"<IMAGE>\""), std::string::npos) << outline.substr(0, 400);
+  EXPECT_EQ(outline.find("xxxxxxxx"), std::string::npos);
+}
+
 TEST_F(HtmlBuilderTest, AFullPoolDropsTextButNoElementPointsPastIt) {
   for (std::size_t limit : {std::size_t{7}, std::size_t{20}, std::size_t{64}}) {
     Harness h;

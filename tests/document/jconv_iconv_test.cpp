@@ -157,11 +157,13 @@ TEST(JconvIconvTest, DeliberateDifferencesFromIconv) {
   EXPECT_EQ(Hex(read("\xA9\xA1")), Hex(Bytes(Jconv_JisToSjis(0x29, 0x21))));
   EXPECT_EQ(Iconv("UTF-8", "EUC-JP", "\xAD\xA1"), std::nullopt);
   EXPECT_EQ(read("\xAD\xA1"), *Iconv("CP932", "UTF-8", "①"));
-  // Half-width katakana: EUC's SS2 is taken for a Shift-JIS lead byte, and JIS's
-  // ESC ( I passes as it is; iconv reads both as katakana.
+  // Half-width katakana: EUC's SS2 is taken for a Shift-JIS lead byte until the
+  // document is known to be EUC (iconv reads it as katakana); JIS's ESC ( I is read
+  // as iconv reads it.
   EXPECT_EQ(Iconv("UTF-8", "EUC-JP", "\x8E\xB1"), std::optional<std::string>("ｱ"));
   EXPECT_EQ(Hex(read("\x8E\xB1")), Hex("\x8E\xB1"));
-  EXPECT_EQ(Hex(read("\x1B(I1\x1B(B")), Hex("\x1B(I1"));
+  EXPECT_EQ(Iconv("UTF-8", "ISO-2022-JP-3", "\x1B(I1\x1B(B"), std::optional<std::string>("ｱ"));
+  EXPECT_EQ(Hex(read("\x1B(I1\x1B(B")), "\\xB1");
   // Output escapes: ESC $ @ and ESC ( J unless JIS83 is on; iconv writes ESC $ B
   // and ESC ( B.
   Prefs().jis83 = false;

@@ -66,7 +66,10 @@ TEST(JconvTest, DetectsAndConvertsByMode) {
        Sjis("薑"), JapaneseCode::kEuc},
       {"the same in mode 1 is Shift-JIS", 1, "\xE9\xA8", "\xE9\xA8", JapaneseCode::kShiftJis},
       {"half-width katakana in mode 1", 1, "\xB1\xDF", "\xB1\xDF", JapaneseCode::kNone},
-      {"ESC ( I passes as its three bytes", 2, "\x1B(I1", "\x1B(I1", JapaneseCode::kNone},
+      // JIS X 0201 katakana: 0x21-0x5F after ESC ( I are the half-width letters.
+      {"ESC ( I reads half-width katakana", 2, "\x1B(I16\r\n\x1B(Ba", "\xB1\xB6\r\na",
+       JapaneseCode::kJis},
+      {"ESC ( I in mode 1", 1, "\x1B(I1", "\xB1", JapaneseCode::kJis},
       {"unknown escapes pass", 2, "\x1Bx\x1B$Z", "\x1Bx\x1B$Z", JapaneseCode::kNone},
       {"the first code seen stays", 2, "\x1B$B0!\x1B(B\xB0\xA1", a + a, JapaneseCode::kJis},
       // A Latin-1 letter is not the start of an EUC pair when the next byte
@@ -87,6 +90,30 @@ TEST(JconvTest, DetectsAndConvertsByMode) {
     Converted got = Convert(c.in);
     EXPECT_EQ(Hex(got.bytes), Hex(c.out)) << c.name;
     EXPECT_EQ(got.detected, c.detected) << c.name;
+  }
+}
+
+// SS2 is read as EUC's half-width katakana only once the document is known to be
+// EUC (by its label or the guess); before, 0x8E is a Shift-JIS lead byte.
+TEST(JconvTest, HalfWidthKatakanaOfADocumentKnownToBeEuc) {
+  test::PrefsGuard prefs;
+  Prefs().code_conversion = 2;
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"SS2 and a katakana byte", "\x8E\xB1\x8E\xDF\xA4\xA2", "\xB1\xDF" + Sjis("あ")},
+      {"SS2 without katakana goes out alone", "\x8E<a", "\x8E<a"},
+  };
+  for (const auto& c : cases) {
+    JconvState state;
+    Jconv_Init(state);
+    state.detected = JapaneseCode::kEuc;
+    std::string out;
+    Jconv_Buffer(out, c.in, state);
+    out += Jconv_Flush(state);
+    EXPECT_EQ(Hex(out), Hex(c.out)) << c.name;
   }
 }
 

@@ -183,12 +183,78 @@ TEST_F(SgmlLexerTest, QuotedValuesAndTagAttribute) {
   Prefs().tag_attribute = false;
   ExpectEvents(Case{"with it off, the value runs to its quote", "<A HREF='a.html>b</A>'>c",
                     "<A HREF=\"a.html>b</A>\">\"c\""});
-  // A runaway quote keeps its first 1024 bytes.
-  const std::string long_value(2000, 'v');
-  Parse parse = Feed("<A TITLE=\"" + long_value + "\">x", {});
-  EXPECT_EQ(parse.events, "<A TITLE=\"" + long_value.substr(0, 1024) + "\">\"x\"");
-  parse = Feed("<A TITLE=" + long_value + ">x", {});
-  EXPECT_EQ(parse.events, "<A TITLE=\"" + long_value.substr(0, 1024) + "\">\"x\"");
+}
+
+// Values are kept whole up to the longest link an element can name; a longer one
+// (a runaway quote) is dropped rather than cut, since a cut address leads
+// elsewhere: the attribute stays, without value.
+TEST_F(SgmlLexerTest, LongValuesAreWholeOrDropped) {
+  const std::string longest(65535, 'v');
+  const std::string too_long(65536, 'v');
+  struct LongCase {
+    const char* name;
+    std::string input;
+    std::string events;
+  } cases[] = {
+      {"the longest quoted value is whole", "<A TITLE=\"" + longest + "\">x",
+       "<A TITLE=\"" + longest + "\">\"x\""},
+      {"the longest bare value is whole", "<A TITLE=" + longest + ">x",
+       "<A TITLE=\"" + longest + "\">\"x\""},
+      {"a quoted value past it has none", "<A HREF=a TITLE='" + too_long + "' NAME=n>x",
+       "<A HREF=\"a\" NAME=\"n\" TITLE>\"x\""},
+      {"a bare value past it has none", "<IMG SRC=" + too_long + " ALT=a>", "<IMG ALT=\"a\" SRC>"},
+      {"a reference that passes the limit", "<A HREF='" + std::string(65534, 'v') + "&amp;'>",
+       "<A HREF>"},
+      {"the next value is whole again", "<A TITLE='" + too_long + "'><A TITLE=b>",
+       "<A TITLE><A TITLE=\"b\">"},
+  };
+  for (const auto& c : cases) {
+    Parse whole = Feed(c.input, {});
+    EXPECT_EQ(whole.events, c.events) << c.name;
+    EXPECT_EQ(Feed(c.input, {c.input.size() / 3, c.input.size() / 2}).events, c.events)
+        << c.name << ": in three blocks";
+  }
+}
+
+TEST_F(SgmlLexerTest, SelfClosingStartTags) {
+  const Case cases[] = {
+      {"a \"/\" after the name", "a<BR/>b<hr/>c", "\"a\"<BR>\"b\"<HR>\"c\""},
+      {"after a space", "a<BR />b", "\"a\"<BR>\"b\""},
+      {"after quoted attributes, which are kept", "<IMG SRC=\"a.gif\" ALT='x'/>",
+       "<IMG ALT=\"x\" SRC=\"a.gif\">"},
+      {"after an attribute without value", "<INPUT TYPE=checkbox CHECKED/>",
+       "<INPUT CHECKED TYPE=\"checkbox\">"},
+      {"a bare value keeps its slashes", "<IMG SRC=/a/b/ ALT=x />",
+       "<IMG ALT=\"x\" SRC=\"/a/b/\">"},
+      {"a stray \"/\" among attributes stands for nothing", "<IMG / SRC=a / ALT=b>",
+       "<IMG ALT=\"b\" SRC=\"a\">"},
+      {"\"</\" is still an end tag", "<B>x</B>y", "<B>\"x\"</B>\"y\""},
+  };
+  ExpectEvents(cases);
+}
+
+// SCRIPT and STYLE are not in the tag table: their content is skipped up to their
+// own end tag and reaches the target as nothing at all. NOSCRIPT is unknown too,
+// so its content is shown, as it should be where no script runs.
+TEST_F(SgmlLexerTest, ScriptAndStyleContentIsSkipped) {
+  const Case cases[] = {
+      {"script", "a<script>if (a < b && c > d) x();</script>b", "\"ab\""},
+      {"style with attributes, in any case", "a<STYLE type=\"text/css\">p { x: y }</Style>b",
+       "\"ab\""},
+      {"markup and references in the content", "<SCRIPT><P>&amp;<!--</SCRIPT>x", "\"x\""},
+      {"\"</\" inside a script string", "<script>d.write(\"</p><\\/script>\")</script>x", "\"x\""},
+      {"another element's end tag", "<script>\"</style>\"</script>x", "\"x\""},
+      {"a longer name is content", "<script></scripts></script >x", "\"x\""},
+      {"an end tag with junk", "<style></style junk=\">\">x", "\"\\x22>x\""},
+      {"a \"<\" before the end tag", "<script><</script>x", "\"x\""},
+      {"a self-closed script still has content", "<script src=a.js/>x</script>y", "\"y\""},
+      {"noscript content is shown", "<noscript><P>no script</noscript>", "<P>\"no script\""},
+      {"an unterminated script runs to the end", "a<script>b</scr", "\"a\""},
+      {"inside XMP it is text", "<XMP><script>x</XMP>", "<XMP>\"<script>x\"</XMP>"},
+  };
+  ExpectEvents(cases);
+  // The source keeps the script: it is part of the document's bytes.
+  EXPECT_EQ(Feed("<script>x</script>", {}).source, "<script>x</script>");
 }
 
 TEST_F(SgmlLexerTest, JapaneseInputPassesTheConverter) {

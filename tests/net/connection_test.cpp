@@ -39,7 +39,7 @@ class ConnectHostTest : public test::NetTest {
   struct Outcome {
     Socket socket = -5;
     int result = 99;
-    std::uint32_t used = 0;
+    NetAddress used;
   };
 
   AsyncThread* Connect(HostAddressList* list, Outcome* out) {
@@ -62,7 +62,7 @@ class ConnectHostTest : public test::NetTest {
   std::vector<std::uint32_t> Tried() const {
     std::vector<std::uint32_t> out;
     for (auto& [s, a] : test::TheScript().connects)
-      out.push_back(a);
+      out.push_back(a.v4);
     return out;
   }
   void ExpectEachClosedOnce(std::vector<Socket> sockets) {
@@ -181,6 +181,41 @@ TEST_F(ConnectHostTest, WhenEveryAddressFailsTheSocketIsZero) {
   EXPECT_EQ(out.socket, 0);
   ExpectEachClosedOnce({1, 2, 3});
   EXPECT_EQ(list.preferred, 2);
+}
+
+// A host with IPv6 and IPv4 addresses: each is tried in turn on a socket of its
+// own family, and a system that cannot open IPv6 sockets still reaches the IPv4
+// address.
+TEST_F(ConnectHostTest, IpvSixAddressesAreTriedInTurnWithTheOthers) {
+  const NetAddress v6 = NetAddress::V6(*Net_ParseInet6Addr("2001:db8::1"));
+  struct Case {
+    const char* name;
+    bool no_ipv6;
+    std::vector<NetAddress> tried;  // in order
+    Socket connected;
+  } cases[] = {
+      {"IPv6 refused, then IPv4", false, {v6, A(2)}, 2},
+      {"no IPv6 on this system", true, {A(2)}, 1},
+  };
+  for (const auto& c : cases) {
+    Net_BindTable(test::ScriptedTable());
+    test::TheScript().no_ipv6 = c.no_ipv6;
+    HostAddressList list;
+    list.count = 2;
+    list.addresses[0] = v6;
+    list.addresses[1] = A(2);
+    Outcome out;
+    Connect(&list, &out);
+    if (!c.no_ipv6) Finish(1, WSAECONNREFUSED);
+    Finish(c.connected, 0);
+    std::vector<NetAddress> tried;
+    for (auto& [s, a] : test::TheScript().connects)
+      tried.push_back(a);
+    EXPECT_EQ(tried, c.tried) << c.name;
+    EXPECT_EQ(out.result, 0) << c.name;
+    EXPECT_EQ(out.socket, c.connected) << c.name;
+    EXPECT_EQ(out.used, A(2)) << c.name;
+  }
 }
 
 TEST_F(ConnectHostTest, AConnectThatSucceedsAtOnceNeedsNoWait) {

@@ -167,6 +167,76 @@ TEST_F(DirectSocketTest, EachEventIsReportedOnceAndReArmedByTheCallThatConsumesI
   EXPECT_EQ(Sock_GetLastError(), WSAENOTSOCK);
 }
 
+TEST(NetParseInet6AddrTest, TextFormsOfIpv6Addresses) {
+  struct Case {
+    const char* text;
+    bool numeric;
+    std::uint8_t last;
+  } cases[] = {
+      {"::1", true, 1},
+      {"2001:db8::8:800:200c:417a", true, 0x7a},
+      {"::ffff:10.0.0.7", true, 7},
+      {"::", true, 0},
+      {"[::1]", false, 0},
+      {"::1%lo", false, 0},
+      {"1::2::3", false, 0},
+      {"localhost", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    auto bytes = Net_ParseInet6Addr(c.text);
+    EXPECT_EQ(bytes.has_value(), c.numeric) << c.text;
+    if (bytes && c.numeric) {
+      EXPECT_EQ((*bytes)[15], c.last) << c.text;
+    }
+  }
+}
+
+// The resolver asks for both families: a name that has only an IPv6 address
+// answers with it (numeric names need no name server).
+TEST(ResolverTest, LookUpsAnswerIpv6AddressesToo) {
+  int error = 0;
+  auto v6 = Resolver_LookupNow("::1", &error);
+  ASSERT_TRUE(v6) << "error " << error;
+  ASSERT_EQ(v6->addresses.size(), 1u);
+  EXPECT_EQ(v6->addresses[0], NetAddress::V6(*Net_ParseInet6Addr("::1")));
+  auto v4 = Resolver_LookupNow("127.0.0.1", &error);
+  ASSERT_TRUE(v4) << "error " << error;
+  ASSERT_EQ(v4->addresses.size(), 1u);
+  EXPECT_EQ(v4->addresses[0], NetAddress(*Net_ParseInetAddr("127.0.0.1")));
+}
+
+// A connection over IPv6 takes the 28-byte address where the classic one goes.
+TEST_F(DirectSocketTest, AConnectionToTheIpv6LoopbackIsReported) {
+  const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 in6{};
+  in6.sin6_family = AF_INET6;
+  in6.sin6_addr = in6addr_loopback;
+  socklen_t len = sizeof in6;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&in6), sizeof in6) != 0 ||
+      ::listen(fd, 1) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&in6), &len) != 0) {
+    if (fd >= 0) ::close(fd);
+    GTEST_SKIP() << "this machine has no IPv6 loopback (::1) to listen on";
+  }
+  Socket s = Sock_Socket(NET_AF_INET6, NET_SOCK_STREAM, NET_IPPROTO_TCP);
+  ASSERT_GT(s, 0);
+  ASSERT_EQ(Sock_AsyncSelect(s, notices_target, kNotice, NET_FD_CONNECT), 0);
+  NetSockAddrIn6 to;
+  to.port = in6.sin6_port;
+  to.addr = *Net_ParseInet6Addr("::1");
+  if (Sock_Connect(s, reinterpret_cast<const NetSockAddrIn*>(&to), sizeof to) != 0) {
+    ASSERT_EQ(Sock_GetLastError(), WSAEWOULDBLOCK);
+  }
+  int error = -1;
+  ASSERT_TRUE(WaitForEvent(s, NET_FD_CONNECT, &error));
+  EXPECT_EQ(error, 0);
+  // Too short to be the IPv6 address its family says it is.
+  EXPECT_EQ(Sock_Connect(s, reinterpret_cast<const NetSockAddrIn*>(&to), 16), -1);
+  EXPECT_EQ(Sock_GetLastError(), WSAEFAULT);
+  EXPECT_EQ(Sock_CloseSocket(s), 0);
+  ::close(fd);
+}
+
 TEST_F(DirectSocketTest, AWriteThatWouldBlockIsReportedWhenThereIsRoomAgain) {
   Listener listener;
   Socket s = Sock_Socket(NET_AF_INET, NET_SOCK_STREAM, NET_IPPROTO_TCP);

@@ -60,6 +60,30 @@ class HostLookupTest : public test::NetTest {
   std::vector<std::pair<int, std::string>> reports;
 };
 
+// An IPv6 literal comes in brackets, as in a URL, with the port after them.
+TEST_F(HostLookupTest, AnIpv6LiteralNeedsNoLookUpAndTakesItsPort) {
+  struct Case {
+    const char* host;
+    int result;
+    int port;  // 0: left as it was
+  } cases[] = {
+      {"[::1]:8080", 0, 8080}, {"[::1]", 0, 0},      {"[2001:db8::1]:", 0, 0}, {"[::1", -1, 0},
+      {"[::1]8080", -1, 0},    {"[host]:80", -1, 0}, {"[::1]:99999", -1, 0},
+  };
+  for (const auto& c : cases) {
+    Outcome out;
+    out.port = 7;
+    Lookup(c.host, &out);
+    EXPECT_EQ(out.result, c.result) << c.host;
+    EXPECT_EQ(out.port, c.port ? Sock_Htons(static_cast<std::uint16_t>(c.port)) : 7) << c.host;
+    if (c.result == 0) {
+      EXPECT_EQ(out.list.count, 1) << c.host;
+      EXPECT_EQ(out.list.addresses[0].family, NET_AF_INET6) << c.host;
+    }
+  }
+  EXPECT_EQ(LookupsMade(), 0u);
+}
+
 TEST_F(HostLookupTest, ADottedAddressNeedsNoLookUpAndTakesItsPort) {
   Outcome out;
   Lookup("127.0.0.1:8080", &out);

@@ -39,6 +39,10 @@ TEST(ProxyUrlTest, AbsoluteUrlsSplitIntoWhereToConnectAndWhatToAsk) {
       {"http://user:secret@host/p", "host", 80, "/p"},
       {"http://host?only=query", "host", 80, "/?only=query"},
       {"http://host:/", "host", 80, "/"},
+      // An IPv6 literal keeps its brackets: the look-up and the Host header take it so.
+      {"http://[::1]:8080/x", "[::1]", 8080, "/x"},
+      {"http://u@[2001:DB8::1]", "[2001:DB8::1]", 80, "/"},
+      {"http://[::ffff:10.0.0.1]:81/", "[::ffff:10.0.0.1]", 81, "/"},
   };
   for (const auto& c : cases) {
     auto t = ParseTargetUrl(c.url);
@@ -50,7 +54,8 @@ TEST(ProxyUrlTest, AbsoluteUrlsSplitIntoWhereToConnectAndWhatToAsk) {
   }
   for (const char* bad :
        {"example.com/x", "http:/x", "http:///x", "http://host:0/", "http://host:65536/",
-        "http://host:8o/", "http://[::1]/", "http://a b/", "://host/"}) {
+        "http://host:8o/", "http://a b/", "://host/", "http://[::1/", "http://[::1]x/",
+        "http://[host]/", "http://[]/", "http://[::1]:0/", "http://::1/"}) {
     EXPECT_FALSE(ParseTargetUrl(bad)) << bad;
   }
   EXPECT_EQ(ParseTargetUrl("ftp://ftp.example.com/pub")->scheme, "ftp");
@@ -127,6 +132,16 @@ TEST(ProxyRequestTest, TheUpstreamRequestIsHttp10WithAHostAndNothingForTheProxy)
             "Connection: close\r\n"
             "\r\nabc");
   EXPECT_EQ(LoggableUrl(a.request().target), "http://Example.com:8080/cgi");
+
+  // The Host header of an IPv6 literal carries its brackets, and the port after them.
+  for (const auto& [url, host] : {std::pair{"http://[::1]:8080/", "Host: [::1]:8080\r\n"},
+                                  std::pair{"http://[::1]/", "Host: [::1]\r\n"}}) {
+    RequestAssembler v6;
+    ASSERT_EQ(v6.Feed(std::string("GET ") + url + " HTTP/1.0\r\n\r\n"),
+              RequestAssembler::State::kComplete)
+        << url;
+    EXPECT_NE(BuildUpstreamRequest(v6.request()).find(host), std::string::npos) << url;
+  }
 }
 
 }  // namespace

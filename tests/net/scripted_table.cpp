@@ -2,6 +2,7 @@
 #include "net/scripted_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "net/direct_sockets.h"
 #include "net/stub_sockets.h"
@@ -13,7 +14,11 @@ namespace {
 Script script;
 Socket next_socket = 1;
 
-Socket MakeSocket(int, int, int) {
+Socket MakeSocket(int af, int, int) {
+  if (af == NET_AF_INET6 && script.no_ipv6) {
+    script.last_error = WSAEAFNOSUPPORT;
+    return -1;
+  }
   Socket s = next_socket++;
   script.opened.push_back(s);
   return s;
@@ -22,10 +27,21 @@ int CloseSocket(Socket s) {
   ++script.closed[s];
   return 0;
 }
-int Connect(Socket s, const NetSockAddrIn* addr, int) {
-  script.connects.push_back({s, addr->addr});
+int Connect(Socket s, const NetSockAddrIn* addr, int length) {
+  // An IPv6 peer comes where the classic one goes, told apart by its family.
+  std::uint16_t family = 0;
+  std::memcpy(&family, addr, sizeof family);
+  NetAddress peer;
+  if (family == NET_AF_INET6 && length == static_cast<int>(sizeof(NetSockAddrIn6))) {
+    NetSockAddrIn6 in6;
+    std::memcpy(static_cast<void*>(&in6), addr, sizeof in6);
+    peer = NetAddress::V6(in6.addr);
+  } else {
+    peer = addr->addr;
+  }
+  script.connects.push_back({s, peer});
   auto& now = script.connect_at_once;
-  if (std::find(now.begin(), now.end(), addr->addr) != now.end()) return 0;
+  if (std::find(now.begin(), now.end(), peer) != now.end()) return 0;
   script.last_error = WSAEWOULDBLOCK;
   return -1;
 }
@@ -102,7 +118,7 @@ const SocketTable& ScriptedTable() {
   return table;
 }
 
-void CompleteLookup(std::size_t index, std::vector<std::uint32_t> addresses, int error) {
+void CompleteLookup(std::size_t index, std::vector<NetAddress> addresses, int error) {
   ScriptedLookup& l = script.async.at(index);
   if (l.cancelled) return;
   if (error == 0) *l.answer = HostEntry{l.name, std::move(addresses)};

@@ -22,12 +22,13 @@ struct ScriptedLookup {
 
 struct Script {
   // Names and what gethostbyname answers for them.
-  std::map<std::string, std::vector<std::uint32_t>> hosts;
+  std::map<std::string, std::vector<NetAddress>> hosts;
   std::vector<std::string> lookups;  // every name asked, synchronously or not
   std::vector<ScriptedLookup> async;
   // connect answers 0 for addresses in here, else "would block".
-  std::vector<std::uint32_t> connect_at_once;
-  std::vector<std::pair<Socket, std::uint32_t>> connects;  // socket, address tried
+  std::vector<NetAddress> connect_at_once;
+  std::vector<std::pair<Socket, NetAddress>> connects;  // socket, address tried
+  bool no_ipv6 = false;  // IPv6 sockets cannot be opened, as on a system without it
   std::vector<Socket> opened;
   std::map<Socket, int> closed;  // how often each socket was closed
   int last_error = 0;
@@ -38,6 +39,6 @@ Script& TheScript();
 const SocketTable& ScriptedTable();
 // Answers asynchronous look-up `index` the way the real binding does: the answer
 // first, then the completion message.
-void CompleteLookup(std::size_t index, std::vector<std::uint32_t> addresses, int error = 0);
+void CompleteLookup(std::size_t index, std::vector<NetAddress> addresses, int error = 0);
 
 }  // namespace kv::test
