@@ -26,6 +26,8 @@
 #include "document/jconv_output.h"
 #include "document/view_hooks.h"
 #include "document/window_store.h"
+#include "forms/forms.h"
+#include "forms/image_map.h"
 #include "image_view_events.h"
 #include "images/images.h"
 #include "ipc/ipc.h"
@@ -47,12 +49,15 @@ class BrowserLoadHooks final : public LoadHooks {
  public:
   void ForgetImages(BrowserWindow*, Document& document) override { Image_ResetDocument(document); }
   void StartImageThread(BrowserWindow* window, Document& document) override {
+    Map_StartFetches(window, document);
     Image_StartLoader(window, document, !Prefs().display_inline_images);
   }
   void LoadOneImage(BrowserWindow* window, Document& document, int element) override {
     Image_LoadOne(window, document, element);
   }
   bool PushImageLoader(BrowserWindow* window, Document& document, bool local_only) override {
+    // Maps other files define load beside the pictures, each in a thread of its own.
+    Map_StartFetches(window, document);
     return Image_PushLoader(window, document, local_only);
   }
   void RecordWindowHistory(BrowserWindow* window, std::string_view url) override {
@@ -122,13 +127,15 @@ bool BindSockets() {
 
 // The proxy server is found or started by the first network load, not at
 // start-up: a local file (and a dump of one) needs no network, and a program that
-// never goes to the network never starts a server. Tried once; a server that
-// could not be started has been reported, and the loads then fail as without a
-// network.
+// never goes to the network never starts a server. Tried once a run; a server
+// that could not be started has been reported, and the loads then fail as without
+// a network. The end of the run (the socket library's shut-down step) arms it
+// again, so that a second run in one process, as tests make, has a server too.
+bool proxy_tried = false;
+
 void EnsureProxyServer() {
-  static bool tried = false;
-  if (tried) return;
-  tried = true;
+  if (proxy_tried) return;
+  proxy_tried = true;
   if (Net_IsProxyMode() && Net_IsAvailable())
     OwnProxy() = ProxyServer_Ensure(Prefs().dde_proxy_server, ProxyPrograms());
 }
@@ -150,7 +157,11 @@ void Browser_InstallEngine() {
   Layout_Install();
   Images_Install();
   ImageViewEvents_Install();
-  Startup_SetShutdownStep(ShutdownStep::kImageCache, Image_FreeAll);
+  Forms_Install();
+  Startup_SetShutdownStep(ShutdownStep::kImageCache, [] {
+    Image_FreeAll();
+    Map_FreeAll();
+  });
   Navigation_Install();
   Preferences_SetFileTypeSections(
       {FileType_InitDefaults, FileType_Load, [] { FileType_Save(); }, FileType_FreeAll});
@@ -165,6 +176,7 @@ void Browser_InstallEngine() {
     Net_Unbind();
     Ipc_DisconnectAll();
     ProxyServer_Stop(OwnProxy());
+    proxy_tried = false;
   });
 }
 

@@ -41,6 +41,8 @@ class DocumentStore {
 
   virtual std::string Url(const Document& /*document*/) { return {}; }
   virtual std::optional<std::string> Title(const Document& /*document*/) { return std::nullopt; }
+  // Its address carries what a password form sent (Document::private_url).
+  virtual bool UrlIsPrivate(const Document& /*document*/) { return false; }
   // The first element in chain order named exactly `name`, or -1.
   virtual int FindName(const Document& /*document*/, std::string_view /*name*/) { return -1; }
   // The element shown at the top when the document was last hidden.

@@ -22,6 +22,9 @@ enum LoadFlags : int {
   kLoadRecordHistory = 1,  // enter the load in the window's history
   kLoadRawBytes = 4,       // deliver the bytes as they are, no line-end conversion
   kLoadQuiet = 8,          // report no failure message
+  // The URL carries what a form with a password field sent: no history file, no
+  // Referer and no window title may show it.
+  kLoadPrivateUrl = 16,
 };
 
 // What a load routine leaves for its caller: above 0 a success, 0 or less a

@@ -117,8 +117,9 @@ void ShowCached(BrowserWindow* window, Document& document, const UrlRecord& url,
     std::string requested = RequestedUrl(url);
     hooks.RecordWindowHistory(window, requested);
     std::optional<std::string> title = store.Title(document);
-    hooks.RecordGlobalHistory(requested,
-                              title ? std::optional<std::string_view>(*title) : std::nullopt);
+    if (!params.options.private_url && !store.UrlIsPrivate(document))
+      hooks.RecordGlobalHistory(requested,
+                                title ? std::optional<std::string_view>(*title) : std::nullopt);
   }
   StartImages(window, document);
   if (window->frame) window->frame->RefreshFrame();
@@ -188,6 +189,7 @@ int Begin(BrowserWindow* window, MainLoad& d) {
   request->url = d.url.get();
   request->referer = options.referer;
   if (options.record) request->flags |= kLoadRecordHistory;
+  if (options.private_url) request->flags |= kLoadPrivateUrl;
   request->reload = options.reload;
   d.request = request;
   d.shown_before = Window_Documents(window).Current();
@@ -223,12 +225,13 @@ int Moved(BrowserWindow* window, MainLoad& d) {
   if (d.params.redirects >= kMaxRedirects || d.url->current == d.fetched) {
     return Failed(window, d);
   }
-  Load_Hooks().RecordGlobalHistory(d.fetched, "Document moved");
+  if (!d.params.options.private_url) Load_Hooks().RecordGlobalHistory(d.fetched, "Document moved");
   MainLoadParams next;
   next.options.record = d.params.options.record;
   next.options.reload = d.params.options.reload;
   next.options.reload_images = d.params.options.reload_images;
   next.options.referer = d.params.options.referer;
+  next.options.private_url = d.params.options.private_url;
   next.redirects = d.params.redirects + 1;
   d.request->url = nullptr;
   StartLoad(window, std::move(d.url), std::move(next));

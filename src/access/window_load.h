@@ -27,6 +27,8 @@ struct LoadUrlOptions {
   bool reload_images = false;  // load the pictures of the document again too
   std::optional<std::string> post_data;
   std::optional<std::string> referer;
+  // The URL carries what a form with a password field sent (kLoadPrivateUrl).
+  bool private_url = false;
   // Save the document to this file instead of presenting it (an automation client
   // asked for it); the file writer of the presentation request writes there.
   std::optional<std::string> save_path;

@@ -28,6 +28,8 @@ std::string Window_TitleText(BrowserWindow* window) {
   std::optional<std::string> title = store.Title(*document);
   if (!title || title->empty()) {
     std::string url = store.Url(*document);
+    // What a password form sent stays out of the caption and the window lists.
+    if (store.UrlIsPrivate(*document)) url = url.substr(0, url.find('?'));
     if (!url.empty()) return Url_ShortForDisplay(url);
     static const std::string untitled_ja = platform::Sjis("タイトルなし");
     return japanese ? untitled_ja : "Untitled";

@@ -111,7 +111,7 @@ void Builder_SetTitle(DocBuilder& b, std::string_view title) {
   Document& d = *b.document;
   d.title = std::string(title);
   if (b.view->current == &d) View_Hooks().RefreshTitle(b.window, d);
-  if (b.record_history) {
+  if (b.record_history && !d.private_url) {
     HistoryHooks& history = History_Hooks();
     history.RecordVisit(d.url, title, history.Now());
   }

@@ -49,7 +49,8 @@ struct BuilderFormState {
   std::string option_text;  // at most kMaxOptionText bytes
   std::optional<std::string> option_value;
   bool collecting_text_area = false;
-  std::string text_area;  // its line ends become CR LF
+  std::int32_t text_area_element = -1;  // the EL_TEXT_AREA being read
+  std::string text_area;                // its line ends become CR LF
 };
 
 struct ListLevel {

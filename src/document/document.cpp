@@ -51,6 +51,7 @@ Document* Document_Create(WindowDocuments& view, const LoadRequest& request, boo
     made->elements.reserve(std::max(kInitialElements, expected / kBytesPerElement));
     if (with_source) made->source.emplace().reserve(expected);
     if (request.url) made->url = Url_WithoutAnchor(request.url->current);
+    made->private_url = (request.flags & kLoadPrivateUrl) != 0;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -62,7 +63,8 @@ Document* Document_Create(WindowDocuments& view, const LoadRequest& request, boo
   if (request.flags & kLoadRecordHistory) {
     HistoryHooks& history = History_Hooks();
     history.RecordInWindow(view.window, url);
-    history.RecordVisit(url, std::nullopt, history.Now());
+    // Back and Forward may hold it; the global history's file may not.
+    if (!document->private_url) history.RecordVisit(url, std::nullopt, history.Now());
   }
   return document;
 }

@@ -108,6 +108,9 @@ class Document {
   std::int32_t saved_scroll_y = 0;
   const StyleSheet* style_sheet = nullptr;
   bool complete = false;  // the builder has finished
+  // Its address carries what a form with a password field sent: it goes into no
+  // history file, no Referer and no window title.
+  bool private_url = false;
 
   // How far the pool and the array may grow; tests lower them to try failures.
   std::size_t pool_limit = kDocumentTextMax;

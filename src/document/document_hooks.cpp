@@ -22,6 +22,9 @@ std::unique_ptr<MapBuilder> MapHooks::Begin(std::string_view, std::string_view, 
 void MapHooks::AddArea(MapBuilder&, const MapAreaAttributes&) {}
 void MapHooks::End(std::unique_ptr<MapBuilder>) {}
 void MapHooks::Discard(std::unique_ptr<MapBuilder>) {}
+std::optional<std::string> MapHooks::Lookup(const ImageMap&, int, int) {
+  return std::nullopt;
+}
 
 void FormHooks::Begin(DocBuilder&, std::string_view, std::optional<std::string_view>) {}
 void FormHooks::Input(DocBuilder&, const FormInput&) {}

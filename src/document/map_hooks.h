@@ -46,6 +46,10 @@ class MapHooks {
   virtual void End(std::unique_ptr<MapBuilder> builder);
   // The load stopped: the map is emptied.
   virtual void Discard(std::unique_ptr<MapBuilder> builder);
+  // The target of the map's area at (x, y), measured from its picture's top-left
+  // pixel inside the link border; nullopt when no area holds the point, that area
+  // has no target, or the map has no areas (yet).
+  virtual std::optional<std::string> Lookup(const ImageMap& map, int x, int y);
 };
 
 // The installed hooks; null installs ones that do nothing.

@@ -37,6 +37,7 @@ class WindowStore final : public DocumentStore {
   }
   std::string Url(const Document& document) override { return document.url; }
   std::optional<std::string> Title(const Document& document) override { return document.title; }
+  bool UrlIsPrivate(const Document& document) override { return document.private_url; }
   int FindName(const Document& document, std::string_view name) override {
     return Document_FindName(document, name);
   }

@@ -52,7 +52,7 @@ bool Wanted(const CachedImage& record, bool local_only) {
 
 std::shared_ptr<ImageBatch> Collect(Document& document, bool local_only) {
   auto batch = std::make_shared<ImageBatch>();
-  batch->referer = document.url;
+  if (!document.private_url) batch->referer = document.url;
   const auto& elements = document.elements;
   for (std::int32_t i = elements.empty() ? -1 : 0, steps = 0;
        i >= 0 && i < std::int32_t(elements.size()) && steps <= std::int32_t(elements.size());
@@ -255,7 +255,7 @@ void Image_LoadOne(BrowserWindow* window, Document& document, int element) {
   if (record->state == ImageState::kBroken) record->state = ImageState::kMissing;
   if (!record->Missing()) return;
   auto batch = std::make_shared<ImageBatch>();
-  batch->referer = document.url;
+  if (!document.private_url) batch->referer = document.url;
   batch->queue.push_back(std::move(record));
   Async_CreateThread(LoadDocumentImages, NewLoader(std::move(batch)), window);
 }

@@ -9,8 +9,10 @@
 #include <algorithm>
 
 #include "access/browser_window.h"
+#include "core/status.h"
 #include "layout/layout.h"
 #include "layout/render.h"
+#include "shell/form_widgets.h"
 #include "shell/frame_window.h"
 #include "shell/qt_fonts.h"
 #include "shell/qt_painter.h"
@@ -28,11 +30,13 @@ DocumentView::DocumentView(BrowserWindow* window, QWidget* parent)
   // While a drag holds the pointer outside the view, the last move repeats.
   drag_timer_.setInterval(150);
   connect(&drag_timer_, &QTimer::timeout, this, [this] { AutoScrollStep(); });
+  forms_ = new FormWidgets(window_, viewport());
 }
 
 void DocumentView::WindowDestroyed() {
   EndDrag();
   window_ = nullptr;
+  forms_->WindowDestroyed();
 }
 
 Document* DocumentView::document() const {
@@ -78,6 +82,8 @@ void DocumentView::ScrollTo(int x, int y) {
   SetScroll(to);
   d->top_element = Layout_TopElement(*d, to.y);
   SyncScrollBars();
+  // The control widgets follow their elements.
+  forms_->Place();
   viewport()->update();
 }
 
@@ -131,6 +137,8 @@ void DocumentView::Invalidate(const Rect& r) {
 
 void DocumentView::ScrollLimitsChanged(const Document&) {
   SyncScrollBars();
+  // Layout has moved things: the control widgets follow their elements.
+  forms_->Place();
 }
 
 void DocumentView::paintEvent(QPaintEvent* event) {

@@ -29,6 +29,8 @@ struct BrowserWindow;
 
 namespace kv::shell {
 
+class FormWidgets;
+
 class DocumentView final : public QAbstractScrollArea, public LayoutView {
  public:
   explicit DocumentView(BrowserWindow* window, QWidget* parent = nullptr);
@@ -42,6 +44,8 @@ class DocumentView final : public QAbstractScrollArea, public LayoutView {
   void LayOutIfNeeded(Document& document);
   // Brings the element's top to the top of the view.
   void ScrollToElement(Document& document, int element);
+  // The widgets of the document's form controls.
+  FormWidgets* formWidgets() const { return forms_; }
 
   // Scrolling: one step of a scroll code, vertically or horizontally, or to a
   // point (clamped to the limits, one repaint).
@@ -115,6 +119,7 @@ class DocumentView final : public QAbstractScrollArea, public LayoutView {
   ViewPoint press_;
   QPoint last_point_;
   QTimer drag_timer_;
+  FormWidgets* forms_;
 };
 
 // Window records find their frame's document view (installed once, by the first

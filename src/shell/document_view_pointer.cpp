@@ -12,9 +12,11 @@
 #include "document/history_hooks.h"
 #include "document/image_hooks.h"
 #include "document/jconv.h"
+#include "forms/forms.h"
 #include "layout/view_link.h"
 #include "layout/view_select.h"
 #include "shell/document_view.h"
+#include "shell/form_widgets.h"
 #include "shell/frame_window.h"
 #include "shell/frames.h"
 
@@ -58,6 +60,8 @@ void DocumentView::ReshowCursor() {
 void DocumentView::Hover(QPoint client) {
   Document* d = document();
   if (!d || BusyLevel() >= 3) return;
+  // Over a map picture or an image button the form side shows the target.
+  if (window_ && FormWidgets_PointerMoved(window_, client)) return;
   const ViewPoint at = ToDocument(client);
   const int link = View_LinkAt(*d, at);
   if (link < 0) return ClearHover();
@@ -174,6 +178,8 @@ void DocumentView::RightClick(QPoint client) {
 void DocumentView::Click(QPoint client, Qt::KeyboardModifiers modifiers) {
   Document* d = document();
   if (!d || !window_) return;
+  // A map picture's area or an image button: loaded or submitted by the form side.
+  if (FormWidgets_ImageClicked(window_, client)) return;
   const ViewPoint at = ToDocument(client);
   const int link = View_LinkAt(*d, at);
   if (link < 0) {
@@ -188,7 +194,8 @@ void DocumentView::Click(QPoint client, Qt::KeyboardModifiers modifiers) {
   }
   if (target.action != LinkClick::kLoad) return;
   // The load may replace the document: nothing below reads it again.
-  const std::string referer = d->url;
+  // A page whose address carries a password form's values is never a Referer.
+  const std::optional<std::string> referer = Form_RefererOf(*d);
   BrowserWindow* window = window_;
   if (modifiers & Qt::ShiftModifier) {
     // A new window, and the link counts as visited at once.

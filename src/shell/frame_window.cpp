@@ -15,6 +15,7 @@
 #include "shell/about_box.h"
 #include "shell/document_view.h"
 #include "shell/engine_text.h"
+#include "shell/form_widgets.h"
 #include "shell/frame_controls.h"
 #include "shell/frames.h"
 #include "shell/status_bar.h"
@@ -139,6 +140,10 @@ void FrameWindow::RedrawView() {
   if (Document* shown = view_->document()) view_->LayOutIfNeeded(*shown);
   view_->SyncScrollBars();
   view_->viewport()->update();
+}
+
+void FrameWindow::ShowFormControls(Document&) {
+  view_->formWidgets()->Place();
 }
 
 void FrameWindow::ScrollToElement(Document& document, int element) {

@@ -60,6 +60,7 @@ class FrameWindow final : public QMainWindow, public WindowFrame, public Command
   void LayOutIfNeeded(Document& document) override;
   void RedrawView() override;
   void ScrollToElement(Document& document, int element) override;
+  void ShowFormControls(Document& document) override;
   void DrawStatusText() override;
   void DrawGauge(int percent) override;
   void ReshowCursor() override;
