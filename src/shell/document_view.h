@@ -100,6 +100,9 @@ class DocumentView final : public QAbstractScrollArea, public LayoutView {
 
  private:
   int BusyLevel() const;
+  // The selection changed: the frame's commands (Copy) follow it, since a
+  // shortcut fires without asking whether its command is enabled.
+  void SelectionChanged();
   ViewPoint ToDocument(QPoint client) const;
   void Hover(QPoint client);
   void ClearHover();

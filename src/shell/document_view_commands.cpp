@@ -18,6 +18,7 @@
 #include "shell/document_view.h"
 #include "shell/engine_text.h"
 #include "shell/find_dialog.h"
+#include "shell/frame_controls.h"
 #include "shell/frame_window.h"
 
 namespace kv::shell {
@@ -104,6 +105,13 @@ void DocumentView::SelectAll() {
   if (!d) return;
   View_SelectAll(*d);
   viewport()->update();
+  SelectionChanged();
+}
+
+void DocumentView::SelectionChanged() {
+  if (auto* frame = dynamic_cast<FrameWindow*>(QWidget::window())) {
+    if (FrameControls* controls = frame->controls()) controls->refreshCommands();
+  }
 }
 
 bool DocumentView::Find(const std::string& text, bool match_case, FindDirection direction,
@@ -138,6 +146,7 @@ bool DocumentView::FindAgain(FindDirection direction) {
   d->selection_start = match->start;
   d->selection_end = match->end;
   d->selection_forward = true;
+  SelectionChanged();
   ScrollToElement(*d, match->start.element);
   viewport()->update();
   return true;

@@ -155,6 +155,7 @@ void DocumentView::mouseReleaseEvent(QMouseEvent* event) {
   }
   if (was_drag) {
     viewport()->update();
+    SelectionChanged();
     return;
   }
   Click(event->position().toPoint(), event->modifiers());
@@ -185,6 +186,7 @@ void DocumentView::Click(QPoint client, Qt::KeyboardModifiers modifiers) {
   if (link < 0) {
     View_ClearSelection(*d);
     viewport()->update();
+    SelectionChanged();
     return;
   }
   const LinkTarget target = View_LinkTarget(*d, link, at);
