@@ -48,7 +48,12 @@ std::string SimplifyByErasing(std::string whole) {
   while (i < p.size()) {
     if (dotdot(i)) {
       auto j = i == 0 ? std::string::npos : p.rfind('/', i - 1);
-      if (j == std::string::npos || dotdot(j) || (j >= 1 && p[j - 1] == '/')) {
+      if (j != std::string::npos && j >= 1 && p[j - 1] == '/') {
+        // Right after the "//" of a host, ".." cannot climb: it goes.
+        p.erase(i, 3);
+        continue;
+      }
+      if (j == std::string::npos || dotdot(j)) {
         ++i;
         continue;
       }
