@@ -14,6 +14,7 @@
 #include "core/preferences.h"
 #include "core/startup.h"
 #include "dump_signals.h"
+#include "headless_window.h"
 #include "platform/clock.h"
 #include "platform/poll_event_loop.h"
 #include "platform/text_codec.h"
@@ -25,12 +26,6 @@ namespace {
 constexpr int kDumped = 0;
 constexpr int kNoDocument = 1;
 constexpr int kNotStarted = 2;
-
-std::string ToTerminal(std::string_view engine_bytes) {
-  const Preferences& prefs = Prefs();
-  return platform::EngineToUtf8(engine_bytes, platform::TextModeFor(prefs.code_conversion),
-                                static_cast<unsigned char>(prefs.nbsp));
-}
 
 void Write(std::FILE* to, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), to);
@@ -78,30 +73,6 @@ class TerminalWriter {
   char last_ = 0;
 };
 
-// A window's Errors log on standard error: each new line as it comes, in UTF-8.
-class StderrLogView final : public ErrorLogView {
- public:
-  void ShowText(std::string_view text) override {
-    std::string_view fresh = text.substr(std::min(shown_, text.size()));
-    shown_ = text.size();
-    for (std::size_t end; (end = fresh.find("\r\n")) != std::string_view::npos;) {
-      Write(stderr, "kestravon: " + ToTerminal(fresh.substr(0, end)) + "\n");
-      fresh.remove_prefix(end + 2);
-    }
-    std::fflush(stderr);
-  }
-  void BringToFront() override {}
-
- private:
-  std::size_t shown_ = 0;
-};
-
-bool HasThreads(BrowserWindow* window) {
-  auto threads = Async_Threads();
-  return std::any_of(threads.begin(), threads.end(),
-                     [window](AsyncThread* t) { return t->window == window; });
-}
-
 class DumpShell final : public StartupShell {
  public:
   explicit DumpShell(platform::PollEventLoop& loop) : loop_(loop) {}
@@ -126,9 +97,9 @@ class DumpShell final : public StartupShell {
     MainLoop_Attach();
     // The load ends when the window has no thread left; network waits block in
     // poll() meanwhile.
-    while (HasThreads(window_) && !DumpSignals_Caught()) {
+    while (HeadlessWindow_HasThreads(window_) && !DumpSignals_Caught()) {
       if (!loop_.runUntilIdle()) break;
-      if (HasThreads(window_) && !DumpSignals_Caught()) loop_.waitAndDispatch();
+      if (HeadlessWindow_HasThreads(window_) && !DumpSignals_Caught()) loop_.waitAndDispatch();
     }
     // Stopped by a signal: nothing is printed, and the end is as orderly as ever.
     int code = DumpSignals_Caught() ? 128 + DumpSignals_Caught() : Export();
@@ -171,7 +142,7 @@ int Dump_Main(std::span<const std::string> arguments) {
   platform::PollEventLoop loop(clock);
   platform::setEventLoop(&loop);
   DumpSignals_Install(loop);
-  ErrorLog_SetViewFactory([](BrowserWindow*, bool) { return std::make_unique<StderrLogView>(); });
+  HeadlessWindow_LogToStderr();
   int code = 0;
   {
     DumpShell shell(loop);

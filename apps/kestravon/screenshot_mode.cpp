@@ -20,6 +20,7 @@
 #include "core/main_loop.h"
 #include "core/preferences.h"
 #include "core/startup.h"
+#include "headless_window.h"
 #include "layout/layout.h"
 #include "layout/render.h"
 #include "layout/style_sheet.h"
@@ -81,29 +82,6 @@ std::optional<Request> Parse(std::span<const std::string> arguments) {
   if (r.out.empty()) return std::nullopt;
   return r;
 }
-
-std::string ToTerminal(std::string_view engine_bytes) {
-  const Preferences& prefs = Prefs();
-  return platform::EngineToUtf8(engine_bytes, platform::TextModeFor(prefs.code_conversion),
-                                static_cast<unsigned char>(prefs.nbsp));
-}
-
-// A window's Errors log on standard error, a line at a time.
-class StderrLog final : public ErrorLogView {
- public:
-  void ShowText(std::string_view text) override {
-    std::string_view fresh = text.substr(std::min(shown_, text.size()));
-    shown_ = text.size();
-    for (std::size_t end; (end = fresh.find("\r\n")) != std::string_view::npos;) {
-      std::fprintf(stderr, "kestravon: %s\n", ToTerminal(fresh.substr(0, end)).c_str());
-      fresh.remove_prefix(end + 2);
-    }
-  }
-  void BringToFront() override {}
-
- private:
-  std::size_t shown_ = 0;
-};
 
 // The screen the page is laid out for: a client area of the asked size, the
 // screen's fonts, the scroll position of the window record.
@@ -194,11 +172,7 @@ class ScreenshotShell final : public StartupShell {
   }
 
  private:
-  bool Loading() const {
-    for (AsyncThread* t : Async_Threads())
-      if (t->window == window_) return true;
-    return false;
-  }
+  bool Loading() const { return HeadlessWindow_HasThreads(window_); }
 
   int Shoot() {
     Document* d = Window_Documents(window_).Current();
@@ -260,7 +234,7 @@ int Screenshot_Main(int argc, char** argv, std::span<const std::string> argument
   platform::SystemClock clock;
   platform::PollEventLoop loop(clock);
   platform::setEventLoop(&loop);
-  ErrorLog_SetViewFactory([](BrowserWindow*, bool) { return std::make_unique<StderrLog>(); });
+  HeadlessWindow_LogToStderr();
   int code = 0;
   {
     ScreenshotShell shell(loop, *request);
