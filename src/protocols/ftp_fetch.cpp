@@ -70,6 +70,9 @@ struct FtpFetch : FrameData {
   std::unique_ptr<FtpListing> names;  // while a directory's names arrive
   std::optional<std::uint64_t> length;
   std::uint64_t received = 0;
+  // The last bytes of the answer, held until the next ones come or the completion
+  // reply is read (see DataReceived).
+  std::string held;
   std::string command;
   int result = 0;
   char buffer[16384];
@@ -267,7 +270,7 @@ int StartFile(FtpFetch& f, const FtpReply& reply) {
   // In ASCII the server changes line ends on the way, so the size of the file is
   // not the size of what arrives.
   if (f.request.transfer == FtpTransfer::kBinary) f.length = Ftp_TransferLength(reply.text);
-  f.sink->Answer(Fetch_Head(200, "OK", {}, f.length));
+  f.held = Fetch_Head(200, "OK", {}, f.length);
   return ReceiveData(f);
 }
 
@@ -285,6 +288,7 @@ int Completed(FtpFetch& f) {
                   ProxyEnd::kClosed);
   }
   KeepControl(f);
+  f.sink->Answer(f.held);
   f.sink->End(200, f.received);
   return STATE_DONE;
 }
@@ -447,7 +451,11 @@ int DataReceived(FtpFetch& f) {
     return Failed(f, "The FTP server " + ServerName(f) + " sent more than the length it announced.",
                   ProxyEnd::kMalformed);
   }
-  f.sink->Answer(bytes);
+  // The answer runs one block behind the data: a browser that has every byte it
+  // was promised ends the conversation, and the completion reply, which may still
+  // say the transfer failed, must be read before that.
+  f.sink->Answer(f.held);
+  f.held.assign(bytes);
   if (f.sink->Full()) {
     // The browser reads more slowly than the server sends: wait for it.
     f.sink->Pause();

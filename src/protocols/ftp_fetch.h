@@ -13,8 +13,9 @@
 //     the transfer reply gave and no type; when the path is no file it changes
 //     into it as a directory and answers with the page of its sorted names.
 //   - The transfer's completion reply is always read: a transfer the server
-//     aborted fails even when its bytes all arrived, and only a connection whose
-//     completion reply was read is kept for the next request.
+//     aborted fails even when its bytes all arrived (the answer's last block is
+//     held back until then, so the browser never sees it whole), and only a
+//     connection whose completion reply was read is kept for the next request.
 #pragma once
 
 #include <memory>

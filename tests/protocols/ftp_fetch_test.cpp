@@ -262,7 +262,9 @@ TEST_F(FtpFetchTest, AnAbortedTransferFailsEvenWithAllItsBytesAndIsNotKept) {
   options.abort_transfers = true;
   test::ScriptedFtpServer server(options);
   Outcome got = Fetch(server.port(), "/pub/readme.txt");
-  EXPECT_TRUE(got.answer.ends_with("hello\r\nworld\n")) << "the bytes went on as they came";
+  // The answer runs a block behind the data, so the browser never holds every byte
+  // it was promised before the completion reply has been read.
+  EXPECT_EQ(got.answer, "HTTP/1.0 200 OK\r\nContent-Length: 13\r\n\r\n");
   EXPECT_EQ(got.failure, ProxyEnd::kClosed);
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(FtpPool_Size(), 0u);
@@ -295,6 +297,8 @@ TEST_F(FtpFetchTest, AKeptConnectionServesTheSameServerPortAndUserOnly) {
   test::ScriptedFtpServer third(with_bob);
   EXPECT_EQ(Fetch(third.port(), "/pub/readme.txt").status, 200);
   EXPECT_EQ(Fetch(third.port(), "/pub/readme.txt", "bob:s3").status, 200);
+  EXPECT_EQ(Fetch(third.port(), "/pub/b.bin", "bob:s3").status, 200);
+  EXPECT_EQ(Fetch(third.port(), "/pub/b.bin", {}, Basic_Encode("bob", "s3")).status, 200);
   EXPECT_EQ(third.Connections(), 2);
   // A request with another password does not get bob's connection.
   EXPECT_EQ(Fetch(third.port(), "/pub/readme.txt", "bob:guess").status, 401);
