@@ -67,7 +67,7 @@ bool IsHopByHop(std::string_view name, const std::vector<std::string>& named_in_
 }  // namespace
 
 bool ProxyServesScheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "ftp";
+  return scheme == "http" || scheme == "ftp" || scheme == "gopher";
 }
 
 std::optional<TargetUrl> ParseTargetUrl(std::string_view url) {

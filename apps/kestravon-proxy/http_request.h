@@ -33,8 +33,8 @@ struct TargetUrl {
   std::string userinfo;
 };
 
-// Whether the proxy fetches addresses of this scheme: http itself, ftp with a
-// client of its own.
+// Whether the proxy fetches addresses of this scheme: http itself, ftp and gopher
+// with clients of its own.
 bool ProxyServesScheme(std::string_view scheme);
 
 // Splits an absolute URL. nullopt when it is not one the proxy can serve: no

@@ -5,6 +5,8 @@
 #include "protocols/fetch_sink.h"
 #include "protocols/ftp_fetch.h"
 #include "protocols/ftp_request.h"
+#include "protocols/gopher_fetch.h"
+#include "protocols/gopher_request.h"
 #include "relay.h"
 
 namespace kv::proxy {
@@ -43,6 +45,19 @@ std::optional<std::string> FieldOf(const ProxyRequest& request, std::string_view
 AsyncThread* OwnClient_Start(Relay& relay) {
   const ProxyRequest& request = relay.request();
   const TargetUrl& target = request.target;
+  if (target.scheme == "gopher") {
+    GopherFetchInput input;
+    input.method = request.method;
+    input.host = target.host;
+    input.port = target.port_given ? target.port : kGopherPort;
+    input.path = target.path;
+    input.url = "gopher://" + target.host;
+    if (target.port_given) input.url += ":" + Decimal(target.port);
+    input.url += target.path.substr(0, target.path.find('?'));
+    return Async_CreateThread(Gopher_Fetch,
+                              GopherFetch_New(std::move(input), std::make_unique<RelaySink>(relay)),
+                              nullptr);
+  }
   FtpFetchInput input;
   input.method = request.method;
   input.host = target.host;

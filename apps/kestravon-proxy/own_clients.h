@@ -1,5 +1,5 @@
 // The addresses the proxy server fetches with clients of its own instead of
-// relaying to an http server: ftp. Each runs as the relay's fetch thread and
+// relaying to an http server: ftp and gopher. Each runs as the relay's fetch thread and
 // writes its answer through the relay as an HTTP/1.0 response.
 #pragma once
 

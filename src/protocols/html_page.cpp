@@ -10,9 +10,13 @@ constexpr char kEsc = '\x1b';
 }  // namespace
 
 HtmlPage::HtmlPage(std::string_view title) {
-  html_ = "<HTML><HEAD><TITLE>";
-  Escaped(title, false);
-  html_ += "</TITLE></HEAD>\n<BODY>\n";
+  html_ = "<HTML><HEAD>";
+  if (!title.empty()) {
+    html_ += "<TITLE>";
+    Escaped(title, false);
+    html_ += "</TITLE>";
+  }
+  html_ += "</HEAD>\n<BODY>\n";
 }
 
 void HtmlPage::Open(std::string_view tag) {
@@ -51,6 +55,12 @@ void HtmlPage::Link(std::string_view href, std::string_view text, std::string_vi
   html_ += '>';
   Escaped(text, false);
   html_ += "</A>";
+}
+
+std::string HtmlPage::Take() {
+  std::string part = std::move(html_);
+  html_.clear();
+  return part;
 }
 
 std::string HtmlPage::Finish() {

@@ -14,7 +14,7 @@ namespace kv {
 
 class HtmlPage {
  public:
-  // The head with its title, and the start of the body.
+  // The head with its title (none when empty), and the start of the body.
   explicit HtmlPage(std::string_view title);
 
   // "<TAG>" and "</TAG>"; tags are the program's own words, never outside text.
@@ -27,7 +27,9 @@ class HtmlPage {
   // adds NAME="" as the directory page's "Up to" link has it.
   void Link(std::string_view href, std::string_view text, std::string_view title = {},
             bool with_empty_name = false);
-  // The page, closed.
+  // What has been written since the last Take, for a page sent as it grows.
+  std::string Take();
+  // The page (or its rest after Take), closed.
   std::string Finish();
 
  private:

@@ -12,40 +12,13 @@
 #include "protocols/basic_credentials.h"
 #include "protocols/ftp_pool.h"
 #include "protocols/ftp_server.h"
+#include "protocols/recording_sink.h"
 #include "support/test_loop.h"
 
 namespace kv {
 namespace {
 
-// What the client handed over.
-struct Outcome {
-  std::string answer;
-  int status = 0;  // of the end, 0 when it failed
-  std::optional<ProxyEnd> failure;
-  std::string reason;
-  bool done = false;
-};
-
-class RecordingSink final : public FetchSink {
- public:
-  explicit RecordingSink(Outcome* outcome) : outcome_(outcome) {}
-  void BeginStep(Step) override {}
-  void Answer(std::string_view bytes) override { outcome_->answer.append(bytes); }
-  void End(int status, std::uint64_t) override {
-    outcome_->status = status;
-    outcome_->done = true;
-  }
-  void Fail(int, const std::string& reason, ProxyEnd end) override {
-    outcome_->failure = end;
-    outcome_->reason = reason;
-    outcome_->done = true;
-  }
-  bool Full() const override { return false; }
-  void Pause() override {}
-
- private:
-  Outcome* outcome_;
-};
+using Outcome = test::FetchOutcome;
 
 class FtpFetchTest : public test::EngineTest {
  protected:
@@ -67,9 +40,9 @@ class FtpFetchTest : public test::EngineTest {
     input.userinfo = std::move(userinfo);
     input.path = std::move(path);
     input.authorization = std::move(authorization);
-    Async_CreateThread(Ftp_Fetch,
-                       FtpFetch_New(std::move(input), std::make_unique<RecordingSink>(&outcome)),
-                       nullptr);
+    Async_CreateThread(
+        Ftp_Fetch, FtpFetch_New(std::move(input), std::make_unique<test::RecordingSink>(&outcome)),
+        nullptr);
     EXPECT_TRUE(test::PumpUntil(loop, [] { return !Async_AnyThreads(); }));
     EXPECT_TRUE(outcome.done);
     return outcome;
