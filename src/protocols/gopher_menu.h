@@ -24,14 +24,13 @@ class GopherLineReader {
   // Calls `line` for each line the bytes complete.
   template <typename OnLine>
   void Feed(std::string_view bytes, OnLine&& line) {
-    for (char c : bytes) {
-      if (c == '\r') continue;
-      if (c == '\n') {
-        line(std::string_view(line_));
-        line_.clear();
-        continue;
-      }
-      if (line_.size() < kGopherLineMax) line_ += c;
+    while (!bytes.empty()) {
+      std::size_t end = bytes.find('\n');
+      Append(bytes.substr(0, end));
+      if (end == std::string_view::npos) return;
+      line(std::string_view(line_));
+      line_.clear();
+      bytes.remove_prefix(end + 1);
     }
   }
   // The last line, when it had no line end.
@@ -42,6 +41,17 @@ class GopherLineReader {
   }
 
  private:
+  // Bytes of the line under way, without CR, up to the limit.
+  void Append(std::string_view bytes) {
+    while (!bytes.empty() && line_.size() < kGopherLineMax) {
+      std::size_t cr = bytes.find('\r');
+      std::string_view run = bytes.substr(0, cr);
+      line_.append(run.substr(0, kGopherLineMax - line_.size()));
+      if (cr == std::string_view::npos) return;
+      bytes.remove_prefix(cr + 1);
+    }
+  }
+
   std::string line_;
 };
 

@@ -7,6 +7,11 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
+// The bytes that could change the markup or begin a JIS run.
+bool IsSpecial(char c) {
+  return c == '&' || c == '<' || c == '>' || c == '"' || c == kEsc;
+}
+
 }  // namespace
 
 HtmlPage::HtmlPage(std::string_view title) {
@@ -72,12 +77,23 @@ void HtmlPage::Escaped(std::string_view text, bool attribute) {
   // Inside a JIS two-byte run ("ESC $ @" or "ESC $ B" up to "ESC ( x") the bytes
   // are halves of characters, never markup.
   bool two_byte = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!two_byte) {
+      // Runs of ordinary bytes go out whole.
+      std::size_t next = i;
+      while (next < text.size() && !IsSpecial(text[next]))
+        ++next;
+      html_.append(text.substr(i, next - i));
+      i = next;
+      if (i == text.size()) break;
+    }
     char c = text[i];
     if (c == kEsc && i + 2 < text.size()) {
       if (text[i + 1] == '$' && (text[i + 2] == '@' || text[i + 2] == 'B')) two_byte = true;
       if (text[i + 1] == '(') two_byte = false;
     }
+    ++i;
     if (two_byte && c != kEsc) {
       // A line end ends a run the server forgot to close.
       if (c == '\n' || c == '\r') {
