@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/str.h"
+
 namespace kv {
 
 namespace {
@@ -16,16 +18,6 @@ int SextetOf(char c) {
   if (c == '+') return 62;
   if (c == '/') return 63;
   return -1;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -49,7 +41,7 @@ std::string Basic_Encode(std::string_view user, std::string_view password) {
 
 std::optional<BasicCredentials> Basic_Decode(std::string_view value) {
   std::size_t space = value.find(' ');
-  if (space == std::string_view::npos || !EqualNoCase(value.substr(0, space), "basic")) {
+  if (space == std::string_view::npos || !Str_EqualNoCase(value.substr(0, space), "basic")) {
     return std::nullopt;
   }
   std::string_view code = value.substr(space + 1);

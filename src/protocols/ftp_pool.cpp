@@ -3,6 +3,7 @@
 
 #include <list>
 
+#include "core/str.h"
 #include "net/connection.h"
 #include "platform/event_loop.h"
 
@@ -22,18 +23,8 @@ std::list<Entry>& Entries() {
   return entries;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool Matches(const FtpPoolKey& a, const FtpPoolKey& b) {
-  return a.port == b.port && a.user == b.user && EqualNoCase(a.host, b.host);
+  return a.port == b.port && a.user == b.user && Str_EqualNoCase(a.host, b.host);
 }
 
 void Close(Entry& entry) {

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/str.h"
 #include "protocols/gopher_request.h"
 
 namespace kv {
@@ -23,16 +24,6 @@ std::vector<std::string_view> Fields(std::string_view text) {
   // The port; anything after a further TAB (Gopher+ fields) is not ours.
   fields.push_back(text.substr(0, text.find('\t')));
   return fields;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // A host as a link may carry it: the bytes of names and addresses stay, anything
@@ -104,7 +95,7 @@ void GopherMenu::Line(std::string_view line) {
   page_.Text(kIndent);
   // Information lines, errors and items without a host are text.
   if (type == 'i' || type == '3' || type == '.' || host_name.empty() ||
-      EqualNoCase(host_name, kGopherErrorHost)) {
+      Str_EqualNoCase(host_name, kGopherErrorHost)) {
     page_.Text(display);
     page_.Text("\n");
     return;

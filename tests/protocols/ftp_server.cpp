@@ -1,55 +1,14 @@
 // The scripted FTP server; see ftp_server.h.
 #include "protocols/ftp_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
+
+#include "protocols/test_sockets.h"
 
 namespace kv::test {
 
-namespace {
-
-int Listener(std::uint16_t* port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in in{};
-  in.sin_family = AF_INET;
-  in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in);
-  ::listen(fd, 8);
-  socklen_t len = sizeof in;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&in), &len);
-  *port = ntohs(in.sin_port);
-  return fd;
-}
-
-// Waits up to 10 s for `fd` to be readable while not told to stop.
-bool AwaitReadable(int fd, const std::atomic<bool>& stop) {
-  for (int waited = 0; waited < 10000 && !stop; waited += 50) {
-    pollfd p{fd, POLLIN, 0};
-    int n = ::poll(&p, 1, 50);
-    if (n > 0) return true;
-    if (n < 0) return false;
-  }
-  return false;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-}  // namespace
-
 ScriptedFtpServer::ScriptedFtpServer(Options options) : options_(std::move(options)) {
-  listen_fd_ = Listener(&port_);
+  listen_fd_ = LoopbackListener(&port_);
   acceptor_ = std::thread([this] { Accept(); });
 }
 
@@ -147,7 +106,7 @@ void ScriptedFtpServer::Serve(int fd) {
     } else if (verb == "PASV") {
       close_passive();
       std::uint16_t port = 0;
-      passive_fd = Listener(&port);
+      passive_fd = LoopbackListener(&port);
       if (options_.passive_reply) {
         Send(fd, *options_.passive_reply);
       } else {

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto request = kv::Ftp_ParseRequest("h", 21, in.substr(0, third), in.substr(third, third),
                                       kv::Basic_Encode(in.substr(2 * third), in.substr(third)));
   if (request.request &&
-      (!kv::Ftp_SafeInCommand(request.request->path) || !kv::Ftp_SafeInCommand(request.request->user) ||
+      (!kv::Ftp_SafeInCommand(request.request->path) ||
+       !kv::Ftp_SafeInCommand(request.request->user) ||
        (request.request->password && !kv::Ftp_SafeInCommand(*request.request->password)))) {
     __builtin_trap();
   }

@@ -1,39 +1,13 @@
 // The scripted Gopher server; see gopher_server.h.
 #include "protocols/gopher_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "protocols/test_sockets.h"
 
 namespace kv::test {
 
-namespace {
-
-bool AwaitReadable(int fd, const std::atomic<bool>& stop) {
-  for (int waited = 0; waited < 10000 && !stop; waited += 50) {
-    pollfd p{fd, POLLIN, 0};
-    int n = ::poll(&p, 1, 50);
-    if (n > 0) return true;
-    if (n < 0) return false;
-  }
-  return false;
-}
-
-}  // namespace
-
 ScriptedGopherServer::ScriptedGopherServer(std::map<std::string, std::string> replies)
     : replies_(std::move(replies)) {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in in{};
-  in.sin_family = AF_INET;
-  in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&in), sizeof in);
-  ::listen(listen_fd_, 8);
-  socklen_t len = sizeof in;
-  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&in), &len);
-  port_ = ntohs(in.sin_port);
+  listen_fd_ = LoopbackListener(&port_);
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -67,14 +41,7 @@ void ScriptedGopherServer::Serve() {
       lines_.push_back(line);
     }
     auto it = replies_.find(line);
-    if (it != replies_.end()) {
-      std::string_view reply = it->second;
-      while (!reply.empty()) {
-        ssize_t n = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-        if (n <= 0) break;
-        reply.remove_prefix(static_cast<std::size_t>(n));
-      }
-    }
+    if (it != replies_.end()) WriteAll(fd, it->second);
     ::close(fd);
   }
 }
