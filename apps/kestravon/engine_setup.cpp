@@ -2,7 +2,6 @@
 #include "engine_setup.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +35,7 @@
 #include "navigation/window_history.h"
 #include "net/connection.h"
 #include "net/socket_table.h"
+#include "platform/install_layout.h"
 #include "protocols/http_load.h"
 #include "protocols/proxy_launch.h"
 
@@ -109,12 +109,10 @@ ProxyLaunch& OwnProxy() {
 }
 
 // The proxy server programs to try: the one $KESTRAVON_PROXY names, else the one
-// beside this program (installed) or in the build tree.
+// of this program's installation or build tree.
 std::vector<std::string> ProxyPrograms() {
   if (const char* named = std::getenv("KESTRAVON_PROXY"); named && *named) return {named};
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return ProxyServer_Candidates(error ? std::string() : self.parent_path().string());
+  return ProxyServer_Candidates(platform::OwnProgramDirectory());
 }
 
 bool BindSockets() {
