@@ -8,6 +8,7 @@
 #                            instruction counts, GNU time for peak memory, and the
 #                            Python documentation, whose index page is the real
 #                            documentation page of the benchmark
+#   scripts/setup.sh fresh   that, and mmdebstrap for scripts/fresh_install_check.sh
 set -euo pipefail
 
 packages=(
@@ -30,6 +31,9 @@ packages=(
 )
 if [ "${1:-}" = bench ]; then
   packages+=(links2 lynx w3m valgrind time python3.11-doc)
+fi
+if [ "${1:-}" = fresh ]; then
+  packages+=(mmdebstrap)
 fi
 
 missing=()
