@@ -113,6 +113,15 @@ await_window() {
   done
   fail "window $1 shows '$(r info "$1")', not ...$2 '$3'"
 }
+# Waits (up to 30 s: a loaded machine starts Qt slowly) for the browser logging to
+# $1 to serve the automation interface.
+await_browser() {
+  for _ in $(seq 600); do
+    grep -q "automation service ZEPHRA$" "$1" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "no browser serves ZEPHRA ($1)"
+}
 await_end() {
   for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done
   fail "the browser $1 did not end"
@@ -121,7 +130,7 @@ await_end() {
 kestravon -nosplash "$base/first.html" >"$work/browser.log" 2>&1 &
 browser=$!
 pids+=("$browser")
-await_line "$work/browser.log" "automation service ZEPHRA$"
+await_browser "$work/browser.log"
 entry_for second.html
 (cd "$work/www" && timeout 30 "${entry[@]}") >"$work/entry.log" 2>&1 ||
   fail "the entry's command with a file name did not exit 0"
@@ -138,7 +147,7 @@ entry_for "$base/second.html"
 "${entry[@]}" >"$work/started.log" 2>&1 &
 started=$!
 pids+=("$started")
-await_line "$work/started.log" "automation service ZEPHRA$"
+await_browser "$work/started.log"
 await_window 1 "$base/second.html" "The second page"
 [ "$(r list)" = "1" ] || fail "the browser the entry started has windows: $(r list)"
 r exit >/dev/null || fail "exit failed"
