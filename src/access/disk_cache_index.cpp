@@ -13,6 +13,32 @@ namespace kv {
 
 namespace {
 
+// The first variable (built-in ones first) whose name begins `text`, or null.
+const DiskCacheVariable* VariableOf(std::string_view text, const DiskCacheVariables& builtin,
+                                    const DiskCacheVariables& cache) {
+  if (!text.starts_with("$(")) return nullptr;
+  for (const DiskCacheVariables* list : {&builtin, &cache}) {
+    for (const DiskCacheVariable& variable : *list) {
+      if (text.starts_with(variable.name)) return &variable;
+    }
+  }
+  return nullptr;
+}
+
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+// `head` and `tail` as one path, every '\' a '/'; one allocation, as an index holds
+// many names.
+std::string JoinPath(std::string_view head, std::string_view tail) {
+  std::string path;
+  path.reserve(head.size() + tail.size());
+  path.append(head).append(tail);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
 constexpr std::size_t kFieldsMax = 8;
 constexpr std::size_t kReadBlock = 64 * 1024;
 
@@ -40,9 +66,26 @@ int SizeOf(std::string_view field) {
 
 // A local name of the index: its variable replaced, beside the index when relative.
 std::string LocalName(std::string_view text, const DiskCacheIndex::Source& source) {
-  std::string name = DiskCache_Substitute(text, *source.builtin, *source.cache);
-  if (!name.starts_with('/')) name.insert(0, source.directory);
-  return name;
+  if (const DiskCacheVariable* variable = VariableOf(text, *source.builtin, *source.cache)) {
+    text.remove_prefix(variable->name.size());
+    std::string_view value = variable->value;
+    if (value.empty() ? !text.empty() && IsSeparator(text[0]) : IsSeparator(value[0]))
+      return JoinPath(value, text);
+    return JoinPath(source.directory, JoinPath(value, text));
+  }
+  return JoinPath(!text.empty() && IsSeparator(text[0]) ? std::string_view() : source.directory,
+                  text);
+}
+
+// The part of a URL that names its host, through the end of the host ("http://h"),
+// or empty when it has none or does not show its end (a prefix "http://h" may go
+// on as "http://host/").
+std::string_view HostPart(std::string_view url) {
+  std::size_t scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return {};
+  std::size_t host_end = url.find('/', scheme_end + 3);
+  if (host_end == std::string_view::npos) return {};
+  return url.substr(0, host_end);
 }
 
 // Whether a path (after unescaping) holds a "." or ".." segment.
@@ -75,35 +118,35 @@ void DiskCache_AddVariable(DiskCacheVariables& list, std::string_view name, std:
 
 std::string DiskCache_Substitute(std::string_view text, const DiskCacheVariables& builtin,
                                  const DiskCacheVariables& cache) {
-  std::string out;
-  for (const DiskCacheVariables* list : {&builtin, &cache}) {
-    auto found = std::find_if(list->begin(), list->end(),
-                              [&](const DiskCacheVariable& v) { return text.starts_with(v.name); });
-    if (found != list->end()) {
-      out = found->value;
-      text.remove_prefix(found->name.size());
-      break;
-    }
-  }
-  out += text;
-  std::replace(out.begin(), out.end(), '\\', '/');
-  return out;
+  if (const DiskCacheVariable* variable = VariableOf(text, builtin, cache))
+    return JoinPath(variable->value, text.substr(variable->name.size()));
+  return JoinPath({}, text);
 }
 
 std::string DiskCache_NormaliseUrl(std::string_view url) {
   std::string out(Url_WithoutAnchor(url));
-  // A prefix may be a scheme and "//" alone; it gets no '/' of a path.
-  const bool no_host = out.ends_with("//");
   Url_Normalise(out);
-  if (no_host && out.ends_with("///")) out.pop_back();
+  return out;
+}
+
+std::string DiskCache_NormalisePrefix(std::string_view prefix) {
+  std::string out(Url_WithoutAnchor(prefix));
+  std::size_t colon = out.find(':');
+  if (colon != std::string::npos && Url_IsScheme(std::string_view(out).substr(0, colon))) {
+    std::transform(
+        out.begin(), out.begin() + static_cast<std::ptrdiff_t>(colon), out.begin(),
+        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  }
   return out;
 }
 
 std::uint32_t DiskCacheIndex::TypeIndex(std::string_view type) {
+  // An index mostly repeats the type of the line before.
+  if (!types_.empty() && types_[last_type_] == type) return last_type_;
   auto found = std::find(types_.begin(), types_.end(), type);
-  if (found != types_.end()) return static_cast<std::uint32_t>(found - types_.begin());
-  types_.emplace_back(type);
-  return static_cast<std::uint32_t>(types_.size() - 1);
+  if (found == types_.end()) found = types_.emplace(types_.end(), type);
+  last_type_ = static_cast<std::uint32_t>(found - types_.begin());
+  return last_type_;
 }
 
 void DiskCacheIndex::AddLine(std::string_view line, const Source& source) {
@@ -111,11 +154,18 @@ void DiskCacheIndex::AddLine(std::string_view line, const Source& source) {
   std::size_t count = SplitFields(line, f);
   if (count == kFieldsMax && f[0] == "F") {
     // The first record of a URL stands.
-    std::string url = DiskCache_NormaliseUrl(f[1]);
-    if (files_.find(url) != files_.end()) return;
-    files_.emplace(std::move(url), File{LocalName(f[7], source), TypeIndex(f[6]), SizeOf(f[2])});
+    auto [entry, added] = files_.try_emplace(DiskCache_NormaliseUrl(f[1]));
+    if (added) entry->second = File{LocalName(f[7], source), TypeIndex(f[6]), SizeOf(f[2])};
   } else if (count >= 3 && f[0] == "R") {
-    prefixes_.push_back({DiskCache_NormaliseUrl(f[1]), LocalName(f[2], source)});
+    Prefix prefix{DiskCache_NormalisePrefix(f[1]), LocalName(f[2], source), {}};
+    // However the prefix is written, the files it maps lie under its normal form.
+    prefix.under = std::filesystem::path(prefix.local).lexically_normal().string();
+    std::string_view host = HostPart(prefix.url);
+    // Only prefixes that name a whole host can be looked for by the host of a URL.
+    std::vector<std::uint32_t>& list =
+        host.empty() ? hostless_ : by_host_.try_emplace(std::string(host)).first->second;
+    list.push_back(static_cast<std::uint32_t>(prefixes_.size()));
+    prefixes_.push_back(std::move(prefix));
   }
 }
 
@@ -164,10 +214,9 @@ std::optional<DiskCacheMapping> DiskCacheIndex::MapPrefix(const Prefix& prefix,
   std::optional<std::string> name = Url_UnescapeFileName(rest);
   if (!name || HasDotSegment(*name)) return refused;
   std::string path = prefix.local + *name;
-  // However the prefix itself is written, the file lies under it.
-  namespace fs = std::filesystem;
-  std::string under = fs::path(prefix.local).lexically_normal().string();
-  if (!fs::path(path).lexically_normal().string().starts_with(under)) return refused;
+  // The last word: the file lies under the prefix.
+  if (!std::filesystem::path(path).lexically_normal().string().starts_with(prefix.under))
+    return refused;
   return DiskCacheMapping{std::move(path), {}, 0};
 }
 
@@ -176,16 +225,31 @@ std::optional<DiskCacheMapping> DiskCacheIndex::Map(std::string_view url) const 
     const File& file = found->second;
     return DiskCacheMapping{file.path, types_[file.type], file.size};
   }
-  for (auto prefix = prefixes_.rbegin(); prefix != prefixes_.rend(); ++prefix) {
-    if (url.starts_with(prefix->url)) return MapPrefix(*prefix, url.substr(prefix->url.size()));
-  }
+  if (const Prefix* prefix = FindPrefix(url))
+    return MapPrefix(*prefix, url.substr(prefix->url.size()));
   return std::nullopt;
 }
 
+const DiskCacheIndex::Prefix* DiskCacheIndex::FindPrefix(std::string_view url) const {
+  // The newest matching prefix of a list, as its place in the index.
+  auto newest = [&](const std::vector<std::uint32_t>& list) -> std::optional<std::uint32_t> {
+    for (auto i = list.rbegin(); i != list.rend(); ++i) {
+      if (url.starts_with(prefixes_[*i].url)) return *i;
+    }
+    return std::nullopt;
+  };
+  std::optional<std::uint32_t> found = newest(hostless_);
+  if (std::string_view host = HostPart(url); !host.empty()) {
+    if (auto list = by_host_.find(host); list != by_host_.end()) {
+      std::optional<std::uint32_t> of_host = newest(list->second);
+      if (of_host && (!found || *of_host > *found)) found = of_host;
+    }
+  }
+  return found ? &prefixes_[*found] : nullptr;
+}
+
 bool DiskCacheIndex::Covers(std::string_view url) const {
-  if (files_.find(url) != files_.end()) return true;
-  return std::any_of(prefixes_.begin(), prefixes_.end(),
-                     [url](const Prefix& prefix) { return url.starts_with(prefix.url); });
+  return files_.find(url) != files_.end() || FindPrefix(url) != nullptr;
 }
 
 }  // namespace kv

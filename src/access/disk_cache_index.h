@@ -12,10 +12,10 @@
 //
 // Lookups compare bytes. The URLs of the index are normalised as the loader
 // normalises an address (scheme in lower case, "http://host" given its '/', no
-// anchor). An exact "F" URL wins over every prefix; of the prefixes the one read
-// last wins. The rest of a URL after its prefix is unescaped into the file name;
-// a rest holding a "." or ".." segment, or an escaped NUL, is refused, so that no
-// URL reaches a file outside its prefix.
+// anchor; a prefix is given no '/'). An exact "F" URL wins over every prefix; of the prefixes the
+// one read last wins. The rest of a URL after its prefix is unescaped into the file name; a rest
+// holding a "." or ".." segment, or an escaped NUL, is refused, so that no URL reaches a file
+// outside its prefix.
 #pragma once
 
 #include <cstddef>
@@ -92,6 +92,7 @@ class DiskCacheIndex {
   struct Prefix {
     std::string url;
     std::string local;
+    std::string under;  // the local prefix in its normal form
   };
   struct Hash {
     using is_transparent = void;
@@ -99,15 +100,26 @@ class DiskCacheIndex {
   };
 
   std::uint32_t TypeIndex(std::string_view type);
+  const Prefix* FindPrefix(std::string_view url) const;
   std::optional<DiskCacheMapping> MapPrefix(const Prefix& prefix, std::string_view rest) const;
 
   std::unordered_map<std::string, File, Hash, std::equal_to<>> files_;
-  std::vector<Prefix> prefixes_;    // in the order read; the last is tried first
+  std::vector<Prefix> prefixes_;  // in the order read; the last is tried first
+  // The prefixes as places in prefixes_: by the host they name ("http://h"), and
+  // those that name none ("http://", "news:"), which every URL tries. A lookup
+  // tries only its own host's and those, so its cost does not grow with the
+  // number of mirrored sites.
+  std::unordered_map<std::string, std::vector<std::uint32_t>, Hash, std::equal_to<>> by_host_;
+  std::vector<std::uint32_t> hostless_;
   std::vector<std::string> types_;  // each content type once
+  std::uint32_t last_type_ = 0;
 };
 
 // An index URL as the loader would look it up: the scheme in lower case,
 // "http://host" given its '/', the anchor dropped.
 std::string DiskCache_NormaliseUrl(std::string_view url);
+// A URL prefix the same way, but given no '/': "http://site" stays a prefix of
+// "http://site/a.htm" whose rest begins with '/'.
+std::string DiskCache_NormalisePrefix(std::string_view prefix);
 
 }  // namespace kv

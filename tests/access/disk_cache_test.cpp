@@ -325,6 +325,11 @@ TEST_F(DiskCacheIndexTest, WhichLinesCount) {
       "X\thttp://other-record.invalid/\t/\n"
       "F\thttp://cd.invalid/\t0\t-\t-\t-\ttext/html\t$(CDROM1)site\\a.htm\n"
       "R\thttp://dvd.invalid/\t$(CDROM2)\n"
+      "R\thttp://ea\tearly/\n"
+      "R\thttp://early.invalid/\tlater/\n"
+      "R\thttp://both.invalid/\tby-host/\n"
+      "R\thttp://bo\tno-host/\n"
+      "R\tHTTPS://Upper.invalid#x\tupper\n"
       "F\thttp://absolute.invalid/\t0\t-\t-\t-\ttext/html\t/srv/a.htm\n"
       "R\thttp://last.invalid/\tlast/");  // no line end
   struct Case {
@@ -345,6 +350,11 @@ TEST_F(DiskCacheIndexTest, WhichLinesCount) {
       {"another record", "http://other-record.invalid/x", here + "all/other-record.invalid/x"},
       {"the first disc", "http://cd.invalid/", "/media/cd/site/a.htm"},
       {"the second disc", "http://dvd.invalid/a/b.htm", "/media/dvd/a/b.htm"},
+      {"a host's prefix after one of no whole host", "http://early.invalid/x", here + "later/x"},
+      {"a prefix of no whole host after a host's", "http://both.invalid/x",
+       here + "no-host/th.invalid/x"},
+      {"a prefix's scheme in lower case, no '/' added", "https://Upper.invalid/a",
+       here + "upper/a"},
       {"an absolute name", "http://absolute.invalid/", "/srv/a.htm"},
       {"a last line without a line end", "http://last.invalid/z", here + "last/z"},
   };
