@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The disk cache benchmark: an index of 100,000 "F" and 1,000 "R" records (and a
-# small one of 10 and 10 beside it), read as start-up reads it and asked 3,000
-# lookups as the loader asks them (a third exact URLs, a third under a prefix, a
-# third that nothing maps, which try every prefix). Instructions are counted by
+# small one of 10 and 10 beside it), read as start-up reads it and asked about
+# 3,000 URLs as the loader asks (a third exact URLs, a third under a prefix, a
+# third that nothing maps): whether a cache maps the URL, which every load asks,
+# and what answers it, which a load the cache takes asks before opening the file. Instructions are counted by
 # valgrind, so the figures do not depend on the machine's load; reading the index
 # is set beside awk reading the same file into its own tables, in the same run.
 # The times are the program's own, on this machine, for the goals: a lookup in
@@ -37,6 +38,8 @@ load_small=$(count 'kv::bench::MeasuredLoad*' load "$work/small.txt")
 load_big=$(count 'kv::bench::MeasuredLoad*' load "$work/big.txt")
 look_small=$(count 'kv::bench::MeasuredLookups*' lookup "$work/small.txt")
 look_big=$(count 'kv::bench::MeasuredLookups*' lookup "$work/big.txt")
+map_small=$(count 'kv::bench::MeasuredMaps*' lookup "$work/small.txt")
+map_big=$(count 'kv::bench::MeasuredMaps*' lookup "$work/big.txt")
 ours=$(instructions "$program" load "$work/big.txt")
 awk_total=$(instructions awk -F'\t' '$1 == "F" { f[$2] = $8 } $1 == "R" { r[$2] = $3 }
   END { print length(f) + length(r) }' "$work/big.txt")
@@ -47,10 +50,14 @@ printf 'reading 100,000 F + 1,000 R records:   %12d instructions (%d per record)
 awk -v o="$ours" -v a="$awk_total" 'BEGIN {
   printf "the whole program reading it:          %12d instructions, awk %d: %.2f times awk\n",
     o, a, o / a }'
-printf '3,000 lookups, 10 + 10 records:        %12d instructions (%d per lookup)\n' \
+printf 'is it mapped? 3,000 URLs, 10 + 10 records:         %10d instructions (%d per URL)\n' \
   "$look_small" $((look_small / 3000))
-printf '3,000 lookups, 100,000 + 1,000 records: %11d instructions (%d per lookup)\n' \
+printf 'is it mapped? 3,000 URLs, 100,000 + 1,000 records: %10d instructions (%d per URL)\n' \
   "$look_big" $((look_big / 3000))
+printf 'what answers? 3,000 URLs, 10 + 10 records:         %10d instructions (%d per URL)\n' \
+  "$map_small" $((map_small / 3000))
+printf 'what answers? 3,000 URLs, 100,000 + 1,000 records: %10d instructions (%d per URL)\n' \
+  "$map_big" $((map_big / 3000))
 for _ in 1 2 3; do "$program" load "$work/big.txt"; done | sort -t' ' -k5 -n | sed -n 2p |
   sed 's/^/time, median of 3: /'
 "$program" lookup "$work/big.txt" | sed 's/^/time: /'

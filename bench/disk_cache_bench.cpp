@@ -2,9 +2,11 @@
 // own so that valgrind can count the instructions of each alone:
 //   kv_disk_cache_bench write F R FILE  writes an index of F file and R prefix records;
 //   kv_disk_cache_bench load FILE       reads it as start-up does, and prints the time;
-//   kv_disk_cache_bench lookup FILE     reads it, then asks 3,000 lookups as the
-//                                       loader does: a third exact URLs, a third
-//                                       under a prefix, a third that no record maps.
+//   kv_disk_cache_bench lookup FILE     reads it, then asks of 3,000 URLs (a third
+//                                       exact URLs, a third under a prefix, a third
+//                                       that no record maps) what the loader asks:
+//                                       whether a cache maps it (every load), and
+//                                       what answers it (a load the cache takes).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,13 +52,22 @@ __attribute__((noinline)) std::size_t MeasuredLoad(DiskCacheIndex& index, const 
   return index.FileCount() + index.PrefixCount();
 }
 
-// The loader's two questions: does a cache map it (every load asks), and what
-// answers it (only a load the cache takes).
+// The loader's two questions: does a cache map the URL (every load asks), and
+// what answers it (only a load the cache takes, before it opens the file).
 __attribute__((noinline)) int MeasuredLookups(const DiskCacheIndex& index,
                                               const std::vector<std::string>& urls) {
   int mapped = 0;
   for (const std::string& url : urls) {
-    if (index.Covers(url) && index.Map(url)) ++mapped;
+    if (index.Covers(url)) ++mapped;
+  }
+  return mapped;
+}
+
+__attribute__((noinline)) int MeasuredMaps(const DiskCacheIndex& index,
+                                           const std::vector<std::string>& urls) {
+  int mapped = 0;
+  for (const std::string& url : urls) {
+    if (index.Map(url)) ++mapped;
   }
   return mapped;
 }
@@ -104,9 +115,14 @@ int Main(int argc, char** argv) {
   }
   start = std::chrono::steady_clock::now();
   int mapped = MeasuredLookups(index, urls);
+  auto asked = std::chrono::steady_clock::now();
+  MeasuredMaps(index, urls);
   auto done = std::chrono::steady_clock::now();
-  std::printf("%d of %d lookups mapped, %.2f us per lookup\n", mapped, kLookups,
-              std::chrono::duration<double, std::micro>(done - start).count() / kLookups);
+  auto per_url = [](auto from, auto to) {
+    return std::chrono::duration<double, std::micro>(to - from).count() / kLookups;
+  };
+  std::printf("%d of %d URLs mapped: %.2f us per question, %.2f us per answer\n", mapped, kLookups,
+              per_url(start, asked), per_url(asked, done));
   return 0;
 }
 

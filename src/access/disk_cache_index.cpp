@@ -29,13 +29,13 @@ bool IsSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
-// `head` and `tail` as one path, every '\' a '/'; one allocation, as an index holds
-// many names.
+// `head`, whose separators are '/' already, and `tail` with every '\' a '/', as one
+// path; one allocation, as an index holds many names.
 std::string JoinPath(std::string_view head, std::string_view tail) {
   std::string path;
   path.reserve(head.size() + tail.size());
   path.append(head).append(tail);
-  std::replace(path.begin(), path.end(), '\\', '/');
+  std::replace(path.begin() + static_cast<std::ptrdiff_t>(head.size()), path.end(), '\\', '/');
   return path;
 }
 
@@ -113,6 +113,7 @@ DiskCacheVariables DiskCache_BuiltinVariables(const std::vector<std::string>& di
 }
 
 void DiskCache_AddVariable(DiskCacheVariables& list, std::string_view name, std::string value) {
+  std::replace(value.begin(), value.end(), '\\', '/');
   list.insert(list.begin(), {"$(" + std::string(name) + ")", std::move(value)});
 }
 
