@@ -12,10 +12,10 @@
 //
 // Lookups compare bytes. The URLs of the index are normalised as the loader
 // normalises an address (scheme in lower case, "http://host" given its '/', no
-// anchor; a prefix is given no '/'). An exact "F" URL wins over every prefix; of the prefixes the
-// one read last wins. The rest of a URL after its prefix is unescaped into the file name; a rest
-// holding a "." or ".." segment, or an escaped NUL, is refused, so that no URL reaches a file
-// outside its prefix.
+// anchor; a prefix is given no '/'). An exact "F" URL wins over every prefix; of
+// the prefixes the one read last wins. The rest of a URL after its prefix is
+// unescaped into the file name; a rest holding a "." or ".." segment, or an
+// escaped NUL, is refused, so that no URL reaches a file outside its prefix.
 #pragma once
 
 #include <cstddef>
@@ -48,7 +48,7 @@ DiskCacheVariables DiskCache_BuiltinVariables(const std::vector<std::string>& di
 void DiskCache_AddVariable(DiskCacheVariables& list, std::string_view name, std::string value);
 
 // The first variable (built-in ones before the cache's) whose name begins `text`
-// replaced by its value; then every '\' becomes '/'.
+// replaced by its value, and every '\' a '/'.
 std::string DiskCache_Substitute(std::string_view text, const DiskCacheVariables& builtin,
                                  const DiskCacheVariables& cache);
 
