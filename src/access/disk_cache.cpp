@@ -4,7 +4,6 @@
 #include "access/file_type.h"
 #include "access/format.h"
 #include "access/load_request.h"
-#include "access/load_run.h"
 #include "access/local_delivery.h"
 #include "access/url.h"
 #include "access/url_record.h"
@@ -135,14 +134,7 @@ const AccessProtocol* DiskCache_Lookup(const LoadRequest& request) {
 }
 
 int DiskCache_Load(BrowserWindow* window, int state, FrameDataPtr& data) {
-  if (state == STATE_INIT) {
-    auto& plain = FrameData_As<LoadData>(data);
-    *plain.result = kLoadNetworkFailure;
-    if (Load_ThreadIsEnding()) return STATE_DONE;
-    data = std::make_unique<LocalDelivery>(plain.request, plain.result);
-    return Open(window, FrameData_As<LocalDelivery>(data));
-  }
-  return LocalDelivery_Step(window, state, FrameData_As<LocalDelivery>(data));
+  return LocalDelivery_Run(window, state, data, Open);
 }
 
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include "access/body_copy.h"
 #include "access/converter.h"
 #include "access/load_request.h"
+#include "access/load_run.h"
 #include "access/net_to_text.h"
 #include "access/progress.h"
 #include "access/url.h"
@@ -78,7 +79,16 @@ int LocalDelivery_Open(BrowserWindow* window, LocalDelivery& d, const std::strin
   return Stream_PushStartup(d.stream.get(), &request, d.result) ? kStartup : kReading;
 }
 
-int LocalDelivery_Step(BrowserWindow* window, int state, LocalDelivery& d) {
+int LocalDelivery_Run(BrowserWindow* window, int state, FrameDataPtr& data,
+                      LocalDeliveryStart start) {
+  if (state == STATE_INIT) {
+    auto& plain = FrameData_As<LoadData>(data);
+    *plain.result = kLoadNetworkFailure;
+    if (Load_ThreadIsEnding()) return STATE_DONE;
+    data = std::make_unique<LocalDelivery>(plain.request, plain.result);
+    return start(window, FrameData_As<LocalDelivery>(data));
+  }
+  auto& d = FrameData_As<LocalDelivery>(data);
   switch (state) {
     case STATE_ABORT:
       Stream_Abort(std::move(d.stream), kStreamAbortThread);

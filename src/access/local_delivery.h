@@ -25,15 +25,21 @@ struct LocalDelivery : LoadData {
   std::int64_t delivered = 0;
 };
 
+// What a protocol does first: finds the file for the request and types the request,
+// then returns LocalDelivery_Open, or LocalDelivery_Finish with a result.
+using LocalDeliveryStart = int (*)(BrowserWindow* window, LocalDelivery& d);
+
+// The state function of such a protocol (pushed with a LoadData): `start` on the
+// first step, then the delivery's own steps.
+int LocalDelivery_Run(BrowserWindow* window, int state, FrameDataPtr& data,
+                      LocalDeliveryStart start);
+
 // Opens `path` for the request, whose type is set already: the request records the
 // file as its local file and, when it knows no length, takes the file's size; the
 // stream stack is built and shows its progress. A file that cannot be opened is
 // reported as not found with the request's URL. The state to continue in, or
 // STATE_DONE with the result written.
 int LocalDelivery_Open(BrowserWindow* window, LocalDelivery& d, const std::string& path);
-
-// Every later state of the delivery, STATE_ABORT included.
-int LocalDelivery_Step(BrowserWindow* window, int state, LocalDelivery& d);
 
 // Ends the frame with `result`, closing the file.
 int LocalDelivery_Finish(LocalDelivery& d, int result);
