@@ -90,11 +90,14 @@ class DiskCacheTest : public test::WindowTest {
 
   // Three caches: one beside the settings with a relative index, one whose index
   // path and prefix are variables of its own section, one in the data directory
-  // that tries the second one's variable.
+  // that tries the second one's variable; and two that are left out, one whose
+  // index is missing and one whose index is a FIFO (which would never end).
   void WriteFixture() {
     Write("home/kestravo.ini",
           "[DiskCaches]\n"
           "Site=site/index.txt\n"
+          "Missing=missing.txt\n"
+          "Pipe=pipe.txt\n"
           "Mirror=$(MIRROR)/index.txt\n"
           "Other=$(EXEDIR)/other.txt\n"
           "[Mirror]\n"
@@ -107,7 +110,11 @@ class DiskCacheTest : public test::WindowTest {
           "F\thttp://site.invalid/a.htm\t5\t-\t-\t-\ttext/html\ta.htm\n"
           "R\thttp://site.invalid/\tfiles\\\n"
           "R\thttp://site.invalid/docs/\tdocs\\\n"
-          "F\thttp://site.invalid/docs/exact.htm\t0\t-\t-\t-\ttext/plain\tpages\\exact.txt\n");
+          "F\thttp://site.invalid/docs/exact.htm\t0\t-\t-\t-\ttext/plain\tpages\\exact.txt\n"
+          "F\thttp://site.invalid/fifo.htm\t0\t-\t-\t-\ttext/html\tfiles\\pipe.htm\n");
+    std::filesystem::create_directories(home + "site/files");
+    ASSERT_EQ(::mkfifo((home + "pipe.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((home + "site/files/pipe.htm").c_str(), 0600), 0);
     Write("mirror/index.txt", "R\thttp://mirror.invalid/\t$(DOCS)\n");
     Write("data/other.txt",
           "R\thttp://other.invalid/\t$(DOCS)\n"
@@ -228,9 +235,8 @@ TEST_F(DiskCacheTest, TheIndexTypeMayNameACharset) {
 TEST_F(DiskCacheTest, WhatTheCacheCannotServeFailsAtOnceWithoutTheNetwork) {
   WriteFixture();
   std::filesystem::create_directories(home + "site/files/sub");
-  ASSERT_EQ(::mkfifo((home + "site/files/pipe.htm").c_str(), 0600), 0);
   for (const char* address :
-       {"http://site.invalid/pipe.htm", "http://site.invalid/sub", "http://site.invalid/gone.htm",
+       {"http://site.invalid/fifo.htm", "http://site.invalid/sub", "http://site.invalid/gone.htm",
         "http://site.invalid/%2e%2e/index.txt"}) {
     reports.clear();
     // A FIFO with no writer would wait for ever: it is refused at once.
