@@ -8,6 +8,7 @@
 #include "access/browser_window.h"
 #include "access/chunk_receive.h"
 #include "access/converter.h"
+#include "access/disk_cache.h"
 #include "access/file_type.h"
 #include "access/load_hooks.h"
 #include "access/present.h"
@@ -169,6 +170,10 @@ void Browser_InstallEngine() {
       [](std::string_view sjis, FormKanjiCode) { return Jconv_Link(sjis, Jconv_FormCode()); });
   Chunk_SetReceiveStep(ReceiveSome_Push);
   Protocol_SetClient(BuiltinProtocol::kHttp, HttpThroughProxy);
+  // The read-only disk caches: read at start-up when enabled, asked before any scheme.
+  Startup_SetInitStep(InitStep::kDiskCache, DiskCache_Init);
+  Startup_SetShutdownStep(ShutdownStep::kDiskCache, DiskCache_Free);
+  Protocol_SetDiskCacheLookup(DiskCache_Lookup);
   Startup_SetInitStep(InitStep::kSocketLibrary, BindSockets);
   Startup_SetShutdownStep(ShutdownStep::kSocketLibrary, [] {
     Net_Unbind();
