@@ -2,7 +2,6 @@
 #include "engine_setup.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +36,7 @@
 #include "navigation/window_history.h"
 #include "net/connection.h"
 #include "net/socket_table.h"
+#include "platform/install_layout.h"
 #include "protocols/http_load.h"
 #include "protocols/proxy_launch.h"
 
@@ -110,12 +110,10 @@ ProxyLaunch& OwnProxy() {
 }
 
 // The proxy server programs to try: the one $KESTRAVON_PROXY names, else the one
-// beside this program (installed) or in the build tree.
+// of this program's installation or build tree.
 std::vector<std::string> ProxyPrograms() {
   if (const char* named = std::getenv("KESTRAVON_PROXY"); named && *named) return {named};
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return ProxyServer_Candidates(error ? std::string() : self.parent_path().string());
+  return ProxyServer_Candidates(platform::OwnProgramDirectory());
 }
 
 bool BindSockets() {
