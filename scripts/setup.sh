@@ -8,6 +8,7 @@
 #                            instruction counts, GNU time for peak memory, and the
 #                            Python documentation, whose index page is the real
 #                            documentation page of the benchmark
+#   scripts/setup.sh fresh   that, and mmdebstrap for scripts/fresh_install_check.sh
 set -euo pipefail
 
 packages=(
@@ -25,9 +26,15 @@ packages=(
   nkf  # the Japanese detection test holds its table against nkf's guesses
   giflib-tools libjpeg-turbo-progs python3-pil
   xvfb xauth
+  # the Debian package (its library dependencies), the manual pages, the checks of
+  # the desktop entry and the metadata, and opening URLs as the desktop does
+  dpkg-dev file perl man-db desktop-file-utils appstream xdg-utils
 )
 if [ "${1:-}" = bench ]; then
   packages+=(links2 lynx w3m valgrind time python3.11-doc)
+fi
+if [ "${1:-}" = fresh ]; then
+  packages+=(mmdebstrap)
 fi
 
 missing=()

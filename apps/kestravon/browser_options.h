@@ -16,9 +16,9 @@ namespace kv {
 inline constexpr std::string_view kBrowserVersion = KV_VERSION;
 
 // The double-dash options the program knows; another part adds its own here.
-inline constexpr std::string_view kBrowserOptions[] = {"--dump",       "--help",        "--version",
-                                                       "--screenshot", "--width",       "--height",
-                                                       "--full",       "--first-screen"};
+inline constexpr std::string_view kBrowserOptions[] = {
+    "--dump",   "--help", "--version",      "--screenshot", "--width",
+    "--height", "--full", "--first-screen", "--new-window"};
 
 // The help text for standard output.
 std::string_view BrowserOptions_Help();

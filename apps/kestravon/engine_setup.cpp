@@ -2,13 +2,13 @@
 #include "engine_setup.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "access/browser_window.h"
 #include "access/chunk_receive.h"
 #include "access/converter.h"
+#include "access/disk_cache.h"
 #include "access/file_type.h"
 #include "access/load_hooks.h"
 #include "access/present.h"
@@ -36,6 +36,7 @@
 #include "navigation/window_history.h"
 #include "net/connection.h"
 #include "net/socket_table.h"
+#include "platform/install_layout.h"
 #include "protocols/http_load.h"
 #include "protocols/proxy_launch.h"
 
@@ -109,12 +110,10 @@ ProxyLaunch& OwnProxy() {
 }
 
 // The proxy server programs to try: the one $KESTRAVON_PROXY names, else the one
-// beside this program (installed) or in the build tree.
+// of this program's installation or build tree.
 std::vector<std::string> ProxyPrograms() {
   if (const char* named = std::getenv("KESTRAVON_PROXY"); named && *named) return {named};
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return ProxyServer_Candidates(error ? std::string() : self.parent_path().string());
+  return ProxyServer_Candidates(platform::OwnProgramDirectory());
 }
 
 bool BindSockets() {
@@ -171,6 +170,10 @@ void Browser_InstallEngine() {
       [](std::string_view sjis, FormKanjiCode) { return Jconv_Link(sjis, Jconv_FormCode()); });
   Chunk_SetReceiveStep(ReceiveSome_Push);
   Protocol_SetClient(BuiltinProtocol::kHttp, HttpThroughProxy);
+  // The read-only disk caches: read at start-up when enabled, asked before any scheme.
+  Startup_SetInitStep(InitStep::kDiskCache, DiskCache_Init);
+  Startup_SetShutdownStep(ShutdownStep::kDiskCache, DiskCache_Free);
+  Protocol_SetDiskCacheLookup(DiskCache_Lookup);
   Startup_SetInitStep(InitStep::kSocketLibrary, BindSockets);
   Startup_SetShutdownStep(ShutdownStep::kSocketLibrary, [] {
     Net_Unbind();

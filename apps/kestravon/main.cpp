@@ -18,6 +18,7 @@
 #include "browser_options.h"
 #include "dump_mode.h"
 #include "engine_setup.h"
+#include "new_window.h"
 #include "window_program.h"
 
 namespace {
@@ -34,12 +35,20 @@ std::optional<int> RunHeadlessMode(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
   if (auto code = kv::BrowserOptions_Handle(arguments, stdout, stderr)) return *code;
+  if (kv::NewWindow_Requested(arguments)) {
+    if (std::optional<int> code = kv::NewWindow_Main(arguments)) return *code;
+    // No running browser took the page: this program becomes the browser.
+    arguments = kv::NewWindow_BrowserArguments(arguments);
+  }
   if (std::optional<int> code = RunHeadlessMode(arguments)) return *code;
   const std::string program = kv::WindowProgram_Path();
-  argv[0] = const_cast<char*>(program.c_str());
-  ::execv(program.c_str(), argv);
+  std::vector<char*> args{const_cast<char*>(program.c_str())};
+  for (std::string& a : arguments)
+    args.push_back(a.data());
+  args.push_back(nullptr);
+  ::execv(program.c_str(), args.data());
   std::fprintf(stderr, "kestravon: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
   return 2;
 }

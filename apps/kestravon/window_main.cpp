@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "core/startup.h"
 #include "display_check.h"
 #include "engine_setup.h"
+#include "platform/directories.h"
 #include "platform/qt/qt_event_loop.h"
 #include "screenshot_mode.h"
 #include "shell/errors_dialog.h"
@@ -47,6 +50,26 @@ void WatchEndSignals() {
     ::sigaction(sig, &action, nullptr);
 }
 
+// The icon of the program's windows, at every size it comes in: the pictures of
+// the desktop's icon theme that are installed beside the program directory
+// (share/icons beside share/kestravon), or in a build tree the program directory's
+// own (data/icons).
+QIcon ProgramIcon() {
+  QIcon icon;
+  const QString dir = QString::fromStdString(kv::platform::ProgramDirectory());
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QString file = QStringLiteral("hicolor/%1x%1/apps/kestravon.png").arg(size);
+    for (const QString& icons :
+         {dir + QStringLiteral("../icons/"), dir + QStringLiteral("icons/")}) {
+      if (QFile::exists(icons + file)) {
+        icon.addFile(icons + file);
+        break;
+      }
+    }
+  }
+  return icon;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +86,9 @@ int main(int argc, char** argv) {
   kv::DisplayCheck_Install();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestravon"));
+  // The desktop matches the windows with the desktop entry kestravon.desktop.
+  QGuiApplication::setDesktopFileName(QStringLiteral("kestravon"));
+  QApplication::setWindowIcon(ProgramIcon());
 
   kv::platform::QtEventLoop loop;
   kv::platform::setEventLoop(&loop);

@@ -1,16 +1,12 @@
 // Finding kestravon-window; see window_program.h.
 #include "window_program.h"
 
-#include <filesystem>
-#include <system_error>
+#include "platform/install_layout.h"
 
 namespace kv {
 
 std::string WindowProgram_Path() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return kWindowProgramName;
-  return (self.parent_path() / kWindowProgramName).string();
+  return platform::FindProgram(kWindowProgramName);
 }
 
 }  // namespace kv

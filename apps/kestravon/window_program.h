@@ -1,5 +1,6 @@
-// Where `kestravon` finds the program with the windows: beside itself, as
-// `kestravon-window` (the build tree and an installation lay them out alike).
+// Where `kestravon` finds the program with the windows, `kestravon-window`: beside
+// itself in the build tree, in the installation's libexec directory when installed
+// (platform/install_layout.h).
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@ namespace kv {
 
 inline constexpr const char* kWindowProgramName = "kestravon-window";
 
-// The path of kestravon-window beside the running program.
+// The path of kestravon-window for the running program.
 std::string WindowProgram_Path();
 
 }  // namespace kv

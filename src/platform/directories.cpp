@@ -7,12 +7,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/files.h"
-
-#ifndef KV_DATA_DIR
-#error "KV_DATA_DIR names the program's data directory; the build defines it"
-#endif
+#include "platform/install_layout.h"
 
 namespace kv::platform {
 
@@ -72,8 +71,13 @@ bool LocaleIsJapanese() {
 
 std::string ProgramDirectory() {
   std::string dir = Environment("KESTRAVON_DATA_DIR");
-  if (dir.empty()) dir = KV_DATA_DIR;
-  return WithSlash(dir);
+  if (!dir.empty()) return WithSlash(dir);
+  // Messages and file: URLs name the directory itself, not the build tree's link
+  // to it or a path with "..".
+  dir = DataDirectoryFor(OwnProgramDirectory());
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::weakly_canonical(dir, error);
+  return WithSlash(error ? dir : real.string());
 }
 
 std::string SystemTempDirectory() {

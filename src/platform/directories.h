@@ -3,8 +3,9 @@
 //     and the hotlist: $KESTRAVON_HOME, else $XDG_CONFIG_HOME/kestravon, else
 //     ~/.config/kestravon; created with mode 0700 when missing;
 //   - the program directory, which holds the default files, the help pages and the
-//     pictures: $KESTRAVON_DATA_DIR, else the data directory the program was built
-//     for (the source tree's data/ for a build-tree program);
+//     pictures: $KESTRAVON_DATA_DIR, else the one beside the running program
+//     (install_layout.h: share/kestravon of its installation, or the source tree's
+//     data/ for a build-tree program);
 //   - the system's directory for temporary files: $TMPDIR, else /tmp.
 // And the one system setting the preferences need: the user's unit of length.
 #pragma once

@@ -10,6 +10,7 @@
 #include "ipc/registry.h"
 #include "ipc/runtime_dir.h"
 #include "net/socket_table.h"
+#include "platform/install_layout.h"
 #include "platform/process.h"
 #include "protocols/http_texts.h"
 
@@ -35,10 +36,7 @@ ProxyLaunch NotServed(ProxyLaunch launch) {
 }  // namespace
 
 std::vector<std::string> ProxyServer_Candidates(std::string_view program_dir) {
-  std::string dir(program_dir);
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  std::string name(kProxyProgramName);
-  return {dir + name, dir + "../" + name + "/" + name};
+  return platform::ProgramCandidates(kProxyProgramName, program_dir);
 }
 
 ProxyLaunch ProxyServer_Ensure(std::string_view service, const std::vector<std::string>& candidates,

@@ -1,8 +1,8 @@
 // Starting the proxy server. All network documents go through kestravon-proxy,
 // which the socket layer reaches as the IPC service named by the DDEProxyServer
 // setting. At start-up the browser uses a server that already serves that name
-// (one the user runs). Otherwise it starts one of its own, from beside its own
-// program (an installed layout) or from the build tree, under the name "NAME-PID"
+// (one the user runs). Otherwise it starts one of its own, found from where the
+// browser's own program sits (installed or in the build tree), under the name "NAME-PID"
 // (PID: the browser's process id), waits briefly until that service is there and
 // points its proxy sockets at it. It stops that server when it ends.
 //
@@ -36,8 +36,9 @@ struct ProxyLaunch {
   std::string service;  // the service the proxy sockets use
 };
 
-// Where the program may be, beside the browser's own program in `program_dir`: the
-// same directory (installed), then the build tree's apps/kestravon-proxy/.
+// Where the program may be for a browser program in `program_dir`: the
+// installation's bin directory, or in the build tree apps/kestravon-proxy/
+// (platform/install_layout.h).
 std::vector<std::string> ProxyServer_Candidates(std::string_view program_dir);
 
 // Makes sure the proxy sockets reach a server: `service` when it is served, else a

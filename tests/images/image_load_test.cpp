@@ -11,6 +11,7 @@
 
 #include "access/browser_window.h"
 #include "access/converter.h"
+#include "access/disk_cache.h"
 #include "access/file_type.h"
 #include "access/load_hooks.h"
 #include "access/load_request.h"
@@ -20,6 +21,7 @@
 #include "access/window_frame.h"
 #include "access/window_load.h"
 #include "core/async.h"
+#include "core/preferences_file.h"
 #include "core/startup.h"
 #include "core/status.h"
 #include "document/doc_builder.h"
@@ -354,6 +356,36 @@ TEST_F(ImageLoadTest, TheTagsSizeStandsUntilThePicturesOwnArrives) {
   // URLs are kept whole: two long URLs that differ only at the end are two records.
   std::string long_url = "http://example.org/" + std::string(2000, 'x');
   EXPECT_NE(Image_Find(long_url + "1", 0, 0), Image_Find(long_url + "2", 0, 0));
+}
+
+TEST_F(ImageLoadTest, ACachedPagesPicturesComeFromTheDiskCache) {
+  // A site whose every URL the disk cache maps into the test's directory; nothing
+  // else could fetch an "http:" picture here.
+  Write("dot.gif", Gif(6, 5));
+  test::WriteFile(dir.path() + "/index.txt", "R\thttp://site.invalid/\t" + dir.path() + "/\n");
+  test::WriteFile(dir.path() + "/kestravo.ini",
+                  "[DiskCaches]\nSite=" + dir.path() + "/index.txt\n");
+  struct Cache {
+    Cache(const std::string& settings) : saved(Preferences_FilePath()) {
+      Preferences_SetFilePath(settings);
+      Prefs().enable_disk_cache = true;
+      DiskCache_Init();
+      Protocol_SetDiskCacheLookup(DiskCache_Lookup);
+    }
+    ~Cache() {
+      Protocol_SetDiskCacheLookup(nullptr);
+      DiskCache_Free();
+      Preferences_SetFilePath(saved);
+    }
+    std::string saved;
+  } cache(dir.path() + "/kestravo.ini");
+
+  const std::string picture = "http://site.invalid/dot.gif";
+  Document* page = Page(window, {picture}, "http://site.invalid/a.htm");
+  Image_StartLoader(window, *page, false);
+  RunUntilIdle();
+  EXPECT_EQ(Record(picture)->state, ImageState::kLoaded);
+  EXPECT_EQ(Record(picture)->Width(), 6);
 }
 
 TEST_F(ImageLoadTest, InGrabModeEveryPictureIsWrittenAndImagesTxtNamesTheLatest) {

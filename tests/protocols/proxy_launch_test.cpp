@@ -86,10 +86,14 @@ TEST_F(ProxyLaunchTest, WithoutAServerTheNetworkStaysOffWithAMessage) {
   }
 }
 
-TEST(ProxyLaunchCandidatesTest, BesideTheProgramThenInTheBuildTree) {
-  EXPECT_EQ(ProxyServer_Candidates("/opt/k/bin"),
+TEST(ProxyLaunchCandidatesTest, InTheInstallationOrInTheBuildTree) {
+  // kestravon-window runs from libexec; the proxy server is in bin.
+  EXPECT_EQ(ProxyServer_Candidates("/opt/k/libexec/kestravon"),
             (std::vector<std::string>{"/opt/k/bin/kestravon-proxy",
-                                      "/opt/k/bin/../kestravon-proxy/kestravon-proxy"}));
+                                      "/opt/k/libexec/kestravon/kestravon-proxy"}));
+  EXPECT_EQ(ProxyServer_Candidates("/b/apps/kestravon"),
+            (std::vector<std::string>{"/b/apps/kestravon/kestravon-proxy",
+                                      "/b/apps/kestravon/../kestravon-proxy/kestravon-proxy"}));
 }
 
 }  // namespace
