@@ -4,7 +4,9 @@
 #      kv_net_fetch, the engine's own connection functions) beside `curl ftp://`
 #      straight from the server: wall time, the median of three runs each, taken in
 #      turns, and the processor time of each side (ours: the proxy and the fetching
-#      program together), which a busy machine disturbs far less;
+#      program together), which a busy machine disturbs far less; beside them the
+#      same file over http through the same proxy, which shows what the proxy
+#      conversation itself costs;
 #   2. a directory of 20,000 names shown by `kestravon --dump` (through the proxy the
 #      browser starts): wall time and peak memory, beside the dump of the same page
 #      read from a local file, so that what FTP adds shows apart from the page's own
@@ -62,8 +64,18 @@ run() {
 }
 median() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
 
-ours=() theirs=() ours_cpu=() theirs_cpu=()
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/ftp/data" >"$work/http.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do grep -q "Serving HTTP" "$work/http.log" && break; sleep 0.05; done
+http_port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/http.log" | head -n1)
+
+ours=() theirs=() ours_cpu=() theirs_cpu=() http=() http_cpu=()
 for _ in 1 2 3; do
+  before=$(proxy_cpu)
+  read -r wall cpu <<<"$(run "$fetch" --binding proxy --service BenchFtp \
+    "http://127.0.0.1:$http_port/100mb.bin" "$work/http.bin")"
+  http+=("$wall")
+  http_cpu+=("$(awk -v c="$cpu" -v a="$before" -v b="$(proxy_cpu)" 'BEGIN { printf "%.3f", c + b - a }')")
   read -r wall cpu <<<"$(run curl -s -o "$work/curl.bin" "$base/data/100mb.bin")"
   theirs+=("$wall")
   theirs_cpu+=("$cpu")
@@ -74,12 +86,13 @@ for _ in 1 2 3; do
 done
 cmp -s "$work/ours.bin" "$work/ftp/data/100mb.bin" || { echo "the file through the proxy differs"; exit 1; }
 cmp -s "$work/curl.bin" "$work/ftp/data/100mb.bin" || { echo "curl's file differs"; exit 1; }
-echo "| 100 MB file, median of 3 | curl ftp:// | through kestravon-proxy | proxy / curl |"
-echo "|---|---|---|---|"
-awk -v o="$(median "${ours[@]}")" -v t="$(median "${theirs[@]}")" \
-  'BEGIN { printf "| wall (s) | %.2f | %.2f | %.2f |\n", t, o, o / t }'
-awk -v o="$(median "${ours_cpu[@]}")" -v t="$(median "${theirs_cpu[@]}")" \
-  'BEGIN { printf "| processor (s) | %.2f | %.2f | %.2f |\n", t, o, o / t }'
+cmp -s "$work/http.bin" "$work/ftp/data/100mb.bin" || { echo "the file over http differs"; exit 1; }
+echo "| 100 MB file, median of 3 | curl ftp:// | ftp through kestravon-proxy | proxy / curl | http through kestravon-proxy |"
+echo "|---|---|---|---|---|"
+awk -v o="$(median "${ours[@]}")" -v t="$(median "${theirs[@]}")" -v h="$(median "${http[@]}")" \
+  'BEGIN { printf "| wall (s) | %.2f | %.2f | %.2f | %.2f |\n", t, o, o / t, h }'
+awk -v o="$(median "${ours_cpu[@]}")" -v t="$(median "${theirs_cpu[@]}")" -v h="$(median "${http_cpu[@]}")" \
+  'BEGIN { printf "| processor (s) | %.2f | %.2f | %.2f | %.2f |\n", t, o, o / t, h }'
 echo
 
 # Wall seconds and peak kilobytes of a dump.
