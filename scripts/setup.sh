@@ -22,6 +22,7 @@ packages=(
   clang-format ccache
   clang libclang-rt-14-dev
   python3 curl
+  python3-pyftpdlib  # a real FTP server on 127.0.0.1 for the FTP tests
   nkf  # the Japanese detection test holds its table against nkf's guesses
   giflib-tools libjpeg-turbo-progs python3-pil
   xvfb xauth

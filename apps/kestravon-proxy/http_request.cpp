@@ -66,6 +66,10 @@ bool IsHopByHop(std::string_view name, const std::vector<std::string>& named_in_
 
 }  // namespace
 
+bool ProxyServesScheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "ftp" || scheme == "gopher";
+}
+
 std::optional<TargetUrl> ParseTargetUrl(std::string_view url) {
   TargetUrl t;
   std::size_t colon = url.find(':');
@@ -85,6 +89,7 @@ std::optional<TargetUrl> ParseTargetUrl(std::string_view url) {
   // A user name and password are the origin server's business, sent (if at all) as
   // an Authorization header; they never travel in the request line.
   if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+    t.userinfo = authority.substr(0, at);
     authority.remove_prefix(at + 1);
   }
   std::string_view host = authority;
@@ -180,7 +185,7 @@ RequestAssembler::State RequestAssembler::ParseHead(std::string_view head) {
   }
   auto target = ParseTargetUrl(url);
   if (!target) return Fail(400, "The address is not one this proxy can serve.");
-  if (target->scheme != "http") {
+  if (!ProxyServesScheme(target->scheme)) {
     return Fail(501, "This proxy does not serve \"" + target->scheme + "\" addresses yet.");
   }
   request_.method = method;

@@ -28,7 +28,14 @@ struct TargetUrl {
   std::uint16_t port = 80;
   bool port_given = false;
   std::string path;  // from the first '/', never empty; without the fragment
+  // The "user:password" before the host, as the address has it (escaped). Only an
+  // FTP login uses it; it is never sent on to an http server nor logged.
+  std::string userinfo;
 };
+
+// Whether the proxy fetches addresses of this scheme: http itself, ftp and gopher
+// with clients of its own.
+bool ProxyServesScheme(std::string_view scheme);
 
 // Splits an absolute URL. nullopt when it is not one the proxy can serve: no
 // "scheme://", an empty or malformed host, a port outside 1..65535.

@@ -24,6 +24,7 @@
 #include "net/socket_table.h"
 #include "parent_watch.h"
 #include "platform/poll_event_loop.h"
+#include "protocols/ftp_pool.h"
 #include "proxy_options.h"
 #include "proxy_server.h"
 
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     kv::proxy::ParentWatch_Stop(loop);
   }
   kv::Async_KillAll();
+  kv::FtpPool_CloseAll();
   kv::Net_Unbind();
   kv::HiddenWindow_Destroy();
   kv::platform::setEventLoop(nullptr);

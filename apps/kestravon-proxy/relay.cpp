@@ -6,6 +6,7 @@
 #include "core/async.h"
 #include "http_text.h"
 #include "net/proxy_wire.h"
+#include "own_clients.h"
 
 namespace kv::proxy {
 
@@ -188,12 +189,17 @@ bool Relay::OnPoke(std::string_view block) {
   }
   started_ = true;
   StopTimer();
-  upstream_request = BuildUpstreamRequest(request());
-  filter_ = ResponseFilter(request().method == "HEAD");
   Log(request().method + " " + LoggableUrl(request().target));
-  auto frame = std::make_unique<RelayFrame>();
-  frame->relay = this;
-  AsyncThread* thread = Async_CreateThread(Relay_Fetch, std::move(frame), nullptr);
+  AsyncThread* thread = nullptr;
+  if (request().target.scheme == "http") {
+    upstream_request = BuildUpstreamRequest(request());
+    filter_ = ResponseFilter(request().method == "HEAD");
+    auto frame = std::make_unique<RelayFrame>();
+    frame->relay = this;
+    thread = Async_CreateThread(Relay_Fetch, std::move(frame), nullptr);
+  } else {
+    thread = OwnClient_Start(*this);
+  }
   thread_id = thread ? thread->id : 0;
   return true;
 }
@@ -256,6 +262,21 @@ void Relay::UpstreamEnded() {
   } else {
     LogFailure(outcome + ", cut short");
   }
+  Serve();
+}
+
+void Relay::Deliver(std::string_view bytes) {
+  if (upstream_done_) return;
+  out_.append(bytes);
+  Serve();
+}
+
+void Relay::DeliverEnd(int status, std::uint64_t body_bytes) {
+  if (upstream_done_) return;
+  StopTimer();
+  upstream_done_ = true;
+  end_ = ProxyEnd::kComplete;
+  Log(Decimal(static_cast<std::uint64_t>(status)) + ", " + Decimal(body_bytes) + " bytes");
   Serve();
 }
 

@@ -62,6 +62,10 @@ class Relay {
   void UpstreamEnded();
   void Fail(int status, const std::string& reason, ProxyEnd end);
   bool Finished() const { return upstream_done_; }
+  // For a client that writes the browser's answer itself (ftp, gopher): the answer's bytes
+  // as they come, and its clean end (`status` and the body's size for the log).
+  void Deliver(std::string_view bytes);
+  void DeliverEnd(int status, std::uint64_t body_bytes);
   bool OutputFull() const { return out_.size() - out_at_ >= kOutputHighWater; }
   void PauseForBrowser();
 

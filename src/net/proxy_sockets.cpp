@@ -449,6 +449,8 @@ int Proxy_EndError(ProxyEnd end) {
       return NET_EBADANSWER;
     case ProxyEnd::kTooLarge:
       return NET_ETOOLARGE;
+    case ProxyEnd::kNoPassiveMode:
+      return NET_ENOPASSIVE;
     case ProxyEnd::kClosed:
       break;
   }

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kNotePrefix = "end=";
 
-constexpr std::array<std::pair<ProxyEnd, std::string_view>, 9> kWords = {{
+constexpr std::array<std::pair<ProxyEnd, std::string_view>, 10> kWords = {{
     {ProxyEnd::kComplete, "complete"},
     {ProxyEnd::kNoAddress, "no-address"},
     {ProxyEnd::kLookupTimedOut, "lookup-timed-out"},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<ProxyEnd, std::string_view>, 9> kWords = {{
     {ProxyEnd::kClosed, "closed"},
     {ProxyEnd::kMalformed, "malformed"},
     {ProxyEnd::kTooLarge, "too-large"},
+    {ProxyEnd::kNoPassiveMode, "no-passive-mode"},
 }};
 
 std::size_t LengthField(std::string_view block) {

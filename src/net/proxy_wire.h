@@ -47,6 +47,7 @@ enum class ProxyEnd {
   kClosed,          // the server closed before its answer was complete
   kMalformed,       // the answer broke the rules of HTTP beyond repair
   kTooLarge,        // the answer was larger than the proxy will pass on
+  kNoPassiveMode,   // an FTP server that offers no passive-mode data connection
 };
 
 std::string_view ProxyEnd_Word(ProxyEnd end);

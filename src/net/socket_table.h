@@ -97,6 +97,8 @@ inline constexpr int WSANO_DATA = 11004;
 inline constexpr int NET_EBADANSWER = 11100;
 // Not a classic code: the answer was larger than the proxy server passes on.
 inline constexpr int NET_ETOOLARGE = 11101;
+// Not a classic code: an FTP server offers no passive-mode data connection.
+inline constexpr int NET_ENOPASSIVE = 11102;
 
 // The event word of a readiness or completion message.
 inline constexpr std::uint32_t Net_MakeSelectReply(long event, int error) {

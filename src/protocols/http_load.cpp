@@ -19,6 +19,7 @@
 #include "core/status.h"
 #include "core/wait_table.h"
 #include "net/connection.h"
+#include "protocols/ftp_login.h"
 #include "protocols/http_load_state.h"
 #include "protocols/http_request.h"
 #include "protocols/http_texts.h"
@@ -26,14 +27,6 @@
 namespace kv {
 
 namespace {
-
-void CloseConnection(HttpLoad& d) {
-  // The whole-load time-out belongs to this connection, not to the next socket
-  // that gets the same value.
-  if (d.socket != 0) Wait_StopTimeout(d.socket);
-  if (d.socket != 0) CloseSocket(d.socket);
-  d.socket = 0;
-}
 
 int LookUp(BrowserWindow* window, HttpLoad& d) {
   d.input.reset();
@@ -117,6 +110,7 @@ int Start(BrowserWindow* window, FrameDataPtr& data) {
   if (!built) return Http_Finish(window, d, kLoadBadRequest);
   d.request_message = std::make_unique<HttpMessage>(std::move(*built));
   d.context = SpmContext{window, d.request};
+  FtpLogin_Authorize(d);
 
   SecurityModules_ListAbilities(d.context, *d.request_message);
   SpmDecision pre = SecurityModules_PreProcess(d.context, *d.request_message, &d.replacement, true);
@@ -261,6 +255,9 @@ int Http_ReceiveFailed(BrowserWindow* window, HttpLoad& d, int result) {
       pair = kMsgNotUnderstood;
       argument = url;
       break;
+    case NET_ENOPASSIVE:
+      pair = kMsgNoPassiveMode;
+      break;
     case NET_ETOOLARGE:
       Error_Report(window, kMsgText, Message_Format(Http_TextOf(HttpText::kTooLarge), {url}));
       return Http_Finish(window, d, kLoadFailedReported);
@@ -281,7 +278,7 @@ int Http_Report(BrowserWindow* window, HttpLoad& d, int pair) {
 
 int Http_Finish(BrowserWindow* window, HttpLoad& d, int result) {
   *d.result = result;
-  CloseConnection(d);
+  Http_CloseConnection(d);
   d.input.reset();
   d.status_line.clear();
   d.request_text.clear();
@@ -295,8 +292,16 @@ int Http_Finish(BrowserWindow* window, HttpLoad& d, int result) {
   return STATE_DONE;
 }
 
+void Http_CloseConnection(HttpLoad& d) {
+  // The whole-load time-out belongs to this connection, not to the next socket
+  // that gets the same value.
+  if (d.socket != 0) Wait_StopTimeout(d.socket);
+  if (d.socket != 0) CloseSocket(d.socket);
+  d.socket = 0;
+}
+
 int Http_SendAgain(BrowserWindow* window, HttpLoad& d) {
-  CloseConnection(d);
+  Http_CloseConnection(d);
   d.response.reset();
   d.challenge = nullptr;
   return LookUp(window, d);
@@ -320,6 +325,8 @@ int Http_Load(BrowserWindow* window, int state, FrameDataPtr& data) {
       Http_PopStatus(window, d);
       if (d.modal_outcome != 1) d.decision = SPM_ABORTED;
       return Http_ActOnChallenge(window, d);
+    case kHttpAfterLogin:
+      return FtpLogin_Answered(window, d);
     case kHttpAfterModalRequest:
       Http_PopStatus(window, d);
       if (d.modal_outcome != 1) d.decision = SPM_ABORTED;

@@ -24,6 +24,8 @@
 
 namespace kv {
 
+struct LoginRequest;
+
 // States of Http_Load.
 enum HttpState : int {
   kHttpLookedUp = 1,
@@ -33,6 +35,7 @@ enum HttpState : int {
   kHttpDelivering = 6,
   kHttpAfterModalResponse = 7,
   kHttpAfterModalRequest = 10,
+  kHttpAfterLogin = 11,
 };
 
 struct HttpLoad : FrameData {
@@ -63,6 +66,13 @@ struct HttpLoad : FrameData {
   int decision = SPM_OK;
   int modal_outcome = 0;  // 1 once a modal module call has run
   SpmContext context;
+  // An FTP login through the proxy (ftp_login.h): which login the request carries,
+  // the question while the dialog is open, and the name the user answered with.
+  enum class FtpLoginUse { kNone, kKept, kAnswered };
+  FtpLoginUse ftp_login = FtpLoginUse::kNone;
+  std::shared_ptr<LoginRequest> ftp_question;
+  bool ftp_password_only = false;
+  std::string ftp_login_name;
 };
 
 // Out-of-memory pair 0: "process a network response".
@@ -84,6 +94,8 @@ int Http_ReadResponse(BrowserWindow* window, HttpLoad& d);
 int Http_ActOnChallenge(BrowserWindow* window, HttpLoad& d);
 // Goes back to the look-up with the same request (a module answered a challenge).
 int Http_SendAgain(BrowserWindow* window, HttpLoad& d);
+// Closes the connection and its whole-load time-out.
+void Http_CloseConnection(HttpLoad& d);
 // Builds the stream stack for the response's type and starts its delivery.
 int Http_Deliver(BrowserWindow* window, HttpLoad& d);
 // State 6: one step of the delivery.

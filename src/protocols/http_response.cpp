@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/str.h"
 #include "net/socket_table.h"
+#include "protocols/ftp_login.h"
 #include "protocols/http_headers.h"
 #include "protocols/http_load_state.h"
 #include "protocols/http_status.h"
@@ -218,6 +219,7 @@ int Http_ReadResponse(BrowserWindow* window, HttpLoad& d) {
       if (relocated) return Http_Finish(window, d, kLoadMoved);
       return Http_Deliver(window, d);
     case HttpAction::kChallenge:
+      if (status == 401 && FtpLogin_IsQuestion(d)) return FtpLogin_Ask(window, d);
       return Challenge(window, d, status);
     default:
       Check200(window, d, status);

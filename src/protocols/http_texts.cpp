@@ -62,10 +62,12 @@ constexpr TextPair kTexts[] = {
     {"The load of '{1}' took longer than {2} seconds, the limit of one load "
      "(Load_Time_Limit), and was stopped.",
      "'{1}' のロードが制限時間 {2} 秒 (Load_Time_Limit) を超えたため中止しました.", false},
+    {"Login failed as User:{1}.", "ユーザ:{1}のログインに失敗しました.", false},
+    {"Password for User:{1}", "ユーザ:{1}のパスワード", false},
 };
 
 constexpr std::size_t kCount = sizeof kTexts / sizeof kTexts[0];
-static_assert(kCount == static_cast<std::size_t>(HttpText::kTimeLimit) + 1);
+static_assert(kCount == static_cast<std::size_t>(HttpText::kFtpPasswordFor) + 1);
 
 // Index 2k: English, 2k + 1: Japanese in engine bytes.
 const std::vector<std::string>& Table() {

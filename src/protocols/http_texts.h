@@ -28,6 +28,8 @@ enum class HttpText {
   kUnknownCoding,    // {1}: the URL, {2}: the content coding
   kBrokenCoding,     // {1}: the URL
   kTimeLimit,        // {1}: the URL, {2}: the limit in seconds
+  kFtpLoginFailed,   // {1}: the user name; also the login dialog's message
+  kFtpPasswordFor,   // {1}: the user name; the password dialog's message
 };
 
 // The text in the language its kind follows.

@@ -18,6 +18,10 @@ void Login_SetPrompter(LoginPrompter prompter) {
   Prompter() = std::move(prompter);
 }
 
+bool Login_HasPrompter() {
+  return static_cast<bool>(Prompter());
+}
+
 std::shared_ptr<LoginRequest> Login_Ask(BrowserWindow* window, std::string message,
                                         bool password_only) {
   auto request = std::make_shared<LoginRequest>();

@@ -34,6 +34,8 @@ struct LoginRequest {
 using LoginPrompter =
     std::function<void(BrowserWindow* window, std::shared_ptr<LoginRequest> request)>;
 void Login_SetPrompter(LoginPrompter prompter);
+// Whether a prompter is installed (a program without dialogs has none).
+bool Login_HasPrompter();
 
 // From a state function: asks, and blocks the running thread until the answer.
 // The caller keeps the request and reads its answer when it runs again.

@@ -1,7 +1,8 @@
-// kv_net_fetch: fetches http URLs with the engine's own connection functions, for
+// kv_net_fetch: fetches URLs with the engine's own connection functions, for
 // the end-to-end tests. All fetches run at once, each a cooperative thread of
 // HostLookup, ConnectHost, SendAll and ReceiveSome over the bound socket table:
-// the proxy binding (talking to kestravon-proxy) or the direct one.
+// the proxy binding (talking to kestravon-proxy, any address it serves) or the
+// direct one (http addresses).
 //
 //   kv_net_fetch --binding proxy|direct [--service NAME] [--header LINE]...
 //                [--stop-after BYTES] URL OUT [URL OUT]...
@@ -116,10 +117,12 @@ int FetchFn(kv::BrowserWindow*, int state, kv::FrameDataPtr& data) {
   return kv::STATE_DONE;
 }
 
-// http://[user@]host[:port]/path -> host, port, path
+// scheme://[user@]host[:port]/path -> host, port, path (through the proxy any
+// scheme it serves; directly, http)
 bool SplitUrl(std::string_view url, std::string* host, std::string* port, std::string* path) {
-  if (!url.starts_with("http://")) return false;
-  url.remove_prefix(7);
+  std::size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return false;
+  url.remove_prefix(scheme + 3);
   std::size_t slash = url.find('/');
   std::string_view authority = url.substr(0, slash);
   *path = slash == std::string_view::npos ? "/" : std::string(url.substr(slash));

@@ -59,6 +59,9 @@ TEST(ProxyUrlTest, AbsoluteUrlsSplitIntoWhereToConnectAndWhatToAsk) {
     EXPECT_FALSE(ParseTargetUrl(bad)) << bad;
   }
   EXPECT_EQ(ParseTargetUrl("ftp://ftp.example.com/pub")->scheme, "ftp");
+  // The user name and password stay as written, for an FTP login only.
+  EXPECT_EQ(ParseTargetUrl("ftp://bob:p%40ss@h/pub")->userinfo, "bob:p%40ss");
+  EXPECT_EQ(ParseTargetUrl("ftp://h/pub")->userinfo, "");
 }
 
 TEST(ProxyRequestTest, ARequestIsCompleteWithItsHeadAndItsBody) {
@@ -98,7 +101,7 @@ TEST(ProxyRequestTest, BadRequestsAreRefusedWithAStatus) {
        400},
       {"length not a number", "POST http://h/ HTTP/1.0\r\nContent-Length: -5\r\n\r\n", 400},
       {"body too large", "POST http://h/ HTTP/1.0\r\nContent-Length: 99999999999\r\n\r\n", 413},
-      {"a scheme not served yet", "GET ftp://h/pub HTTP/1.0\r\n\r\n", 501},
+      {"a scheme not served", "GET news://h/pub HTTP/1.0\r\n\r\n", 501},
       {"a carriage return inside a value", "GET http://h/ HTTP/1.0\r\nX: a\rb\r\n\r\n", 400},
   };
   for (const auto& c : cases) {

@@ -1,29 +1,13 @@
 // The scripted HTTP server; see scripted_server.h.
 #include "protocols/scripted_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <charconv>
+
+#include "protocols/test_sockets.h"
 
 namespace kv::test {
 
 namespace {
-
-// Waits for `fd` to be readable while the server is not told to stop; false when
-// it is stopped or 10 s pass.
-bool AwaitReadable(int fd, const std::atomic<bool>& stop) {
-  for (int waited = 0; waited < 10000 && !stop; waited += 50) {
-    pollfd p{fd, POLLIN, 0};
-    int n = ::poll(&p, 1, 50);
-    if (n > 0) return true;
-    if (n < 0) return false;
-  }
-  return false;
-}
 
 std::size_t ContentLength(const std::string& head) {
   std::string lower;
@@ -40,15 +24,7 @@ std::size_t ContentLength(const std::string& head) {
 }  // namespace
 
 ScriptedServer::ScriptedServer(std::vector<Answer> script) : script_(std::move(script)) {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in in{};
-  in.sin_family = AF_INET;
-  in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&in), sizeof in);
-  ::listen(listen_fd_, 8);
-  socklen_t len = sizeof in;
-  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&in), &len);
-  port_ = ntohs(in.sin_port);
+  listen_fd_ = LoopbackListener(&port_);
   thread_ = std::thread([this] { Serve(); });
 }
 
